@@ -1,0 +1,30 @@
+// The few control-core services that run against the grain of the layering:
+// the parameter set calls the first three from its update, and every fault
+// current calculation uses the last three. Nothing else of the control core's
+// internals is visible through this header.
+#pragma once
+
+#include <cstdint>
+
+// Clamps watts to +/- the rated active power and stores it as the power
+// command in Q15 of the rated active power. Always returns 1.
+int32_t setPowerCommand(int32_t watts);
+
+// A gradient from 1 to 200000 (0.001 % per 1000 steps) comes back unchanged;
+// every other value, 0 and negatives included, comes back as 200000.
+int32_t sanitizeGradient(int32_t gradient);
+
+// Refills every averaging window from the nominal voltage, the nominal
+// frequency and 0 active power of the parameter set.
+void resetMeasurementWindows();
+
+// Subtracts the voltage-dependent compensation current from q (Q15 of half the
+// current range), writes minus the compensation current to *compensationOut.
+int32_t compensateReactiveCurrent(int32_t q, int32_t voltage, int32_t* compensationOut);
+
+// The compensation offset of the last normal run step (Q15 of half the current range).
+int32_t reactiveOffset();
+
+// 60-entry average of the long-term positive-sequence voltage (0.1 V): the
+// pre-fault reference of the fault detection.
+int32_t preFaultUPos();
