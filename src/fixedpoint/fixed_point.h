@@ -70,7 +70,7 @@ inline int32_t powInt(int32_t base, int32_t exponent) {
     return 1;
   }
   if (base == -1) {
-    return (magnitude(exponent) & 1U) != 0U ? -1 : 1;
+    return (unsignedMagnitude32(exponent) & 1U) != 0U ? -1 : 1;
   }
   return 0;
 }
@@ -87,8 +87,8 @@ inline int32_t divQ15Scaled(int32_t a, int32_t b) {
     --shift;
     bound *= 2;
   }
-  const int32_t quotient = truncatingDiv(wrappingShl(a, static_cast<uint32_t>(shift)), b);
-  return wrappingShl(quotient, static_cast<uint32_t>(15 - shift));
+  const int32_t quotient = truncatingDiv32(wrappingShl32(a, static_cast<uint32_t>(shift)), b);
+  return wrappingShl32(quotient, static_cast<uint32_t>(15 - shift));
 }
 
 // Divides *value by 10 (truncating) until it is at most limit; returns the
@@ -111,7 +111,7 @@ inline uint32_t reduceDecimals(int32_t* value, int32_t limit) {
 // Q15 product (a * b) >> 15: 32-bit product (wrapping), arithmetic shift, so
 // negative results round toward minus infinity: mulQ15(-1, 1) is -1.
 inline int32_t mulQ15(int32_t a, int32_t b) {
-  return wrappingMul(a, b) >> 15;
+  return wrappingMul32(a, b) >> 15;
 }
 
 // Q15 product (a * b) / 32768 in 64 bits, truncating toward zero:
@@ -123,12 +123,12 @@ inline int64_t mulQ15Wide(int32_t a, int32_t b) {
 // Q15 quotient (a << 15) / b, shift and truncating division in 32 bits.
 // Domain |a| < 65536, b != 0; beyond it the shift wraps and b = 0 gives 0.
 inline int32_t divQ15(int32_t a, int32_t b) {
-  return truncatingDiv(wrappingShl(a, 15U), b);
+  return truncatingDiv32(wrappingShl32(a, 15U), b);
 }
 
 // Q15 quotient (a * 32768) / b in 64 bits, truncating. b = 0 gives 0.
 inline int64_t divQ15Wide(int32_t a, int32_t b) {
-  return truncatingDiv(static_cast<int64_t>(a) * 32768, static_cast<int64_t>(b));
+  return truncatingDiv64(static_cast<int64_t>(a) * 32768, static_cast<int64_t>(b));
 }
 
 // ---------------------------------------------------------------------------

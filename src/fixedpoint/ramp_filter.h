@@ -29,7 +29,7 @@ class RampFilter {
     scale = fullScale == 0 ? 1 : fullScale;
     targetQ30 = toQ30(target, scale);
     // Unsigned magnitude: -2^31 gives 2^31 and is capped like any large rate.
-    const uint32_t rateMagnitude = magnitude(rampRate);
+    const uint32_t rateMagnitude = unsignedMagnitude32(rampRate);
     rate = rateMagnitude > kRateCap ? static_cast<int32_t>(kRateCap)
                                     : static_cast<int32_t>(rateMagnitude);
     linear = static_cast<uint32_t>(linearMode);
@@ -45,7 +45,7 @@ class RampFilter {
   // The output in the caller's units: scale * outputQ30 / 2^30 truncated
   // toward zero, low 32 bits.
   int32_t scaledOutput() const {
-    return static_cast<int32_t>(mulDivTruncating(scale, outputQ30, kQ30One));
+    return static_cast<int32_t>(mulDivTruncating64(scale, outputQ30, kQ30One));
   }
 
   // The output as Q15 of the scale (32768 = full scale), truncated toward
@@ -89,8 +89,8 @@ class RampFilter {
     // the 32-bit product for every scale from 1 to 2147483 and keeps larger
     // or negative scales defined (the ramp then still moves toward the
     // target).
-    const int64_t perMille = int64_t{magnitude(scale)} * 1000;
-    const int64_t stepSize = truncatingDiv(int64_t{rate} * kQ30One, perMille);
+    const int64_t perMille = int64_t{unsignedMagnitude32(scale)} * 1000;
+    const int64_t stepSize = truncatingDiv64(int64_t{rate} * kQ30One, perMille);
     if (outputQ30 < targetQ30) {
       outputQ30 += stepSize;
     } else if (outputQ30 > targetQ30) {
@@ -108,11 +108,11 @@ class RampFilter {
     // Closes 1 / (rate + 1) of the distance: (rate * output + target) /
     // (rate + 1), exact even where the product leaves 64 bits.
     const int64_t rate64 = rate;
-    outputQ30 = mulAddDivTruncating(rate64, outputQ30, targetQ30, rate64 + 1);
+    outputQ30 = mulAddDivTruncating64(rate64, outputQ30, targetQ30, rate64 + 1);
     // Band bounds, exact even for targets beyond about 7.98 * scale. The
     // band is empty for a negative target (low > high).
-    const int64_t low = mulDivTruncating(targetQ30, kBandLowQ30, kQ30One);
-    const int64_t high = mulDivTruncating(targetQ30, kBandHighQ30, kQ30One);
+    const int64_t low = mulDivTruncating64(targetQ30, kBandLowQ30, kQ30One);
+    const int64_t high = mulDivTruncating64(targetQ30, kBandHighQ30, kQ30One);
     if (distance(outputQ30, targetQ30) <= rate64 + 1) {
       outputQ30 = targetQ30;
       moving = 0;

@@ -8,7 +8,7 @@
 __extension__ typedef __int128 WideInt128;
 
 // (a * b) / d, truncating toward zero; d > 0 and the quotient fits in 64 bits.
-inline int64_t mulDivTruncating(int64_t a, int64_t b, int64_t d) {
+inline int64_t mulDivTruncating64(int64_t a, int64_t b, int64_t d) {
   int64_t product = 0;
   if (!__builtin_mul_overflow(a, b, &product)) {
     return product / d;
@@ -17,7 +17,7 @@ inline int64_t mulDivTruncating(int64_t a, int64_t b, int64_t d) {
 }
 
 // (a * b + c) / d, truncating toward zero; d > 0 and the quotient fits in 64 bits.
-inline int64_t mulAddDivTruncating(int64_t a, int64_t b, int64_t c, int64_t d) {
+inline int64_t mulAddDivTruncating64(int64_t a, int64_t b, int64_t c, int64_t d) {
   int64_t product = 0;
   int64_t sum = 0;
   if (!__builtin_mul_overflow(a, b, &product) && !__builtin_add_overflow(product, c, &sum)) {

@@ -7,49 +7,48 @@
 #pragma once
 
 #include <cstdint>
-#include <limits>
 
 // a + b modulo 2^32.
-constexpr int32_t wrappingAdd(int32_t a, int32_t b) {
+constexpr int32_t wrappingAdd32(int32_t a, int32_t b) {
   return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
 }
 
 // a - b modulo 2^32.
-constexpr int32_t wrappingSub(int32_t a, int32_t b) {
+constexpr int32_t wrappingSub32(int32_t a, int32_t b) {
   return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
 }
 
 // a * b modulo 2^32.
-constexpr int32_t wrappingMul(int32_t a, int32_t b) {
+constexpr int32_t wrappingMul32(int32_t a, int32_t b) {
   return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
 }
 
 // a << shift modulo 2^32; shifts of 32 or more give 0 (every bit shifted out).
-constexpr int32_t wrappingShl(int32_t a, uint32_t shift) {
+constexpr int32_t wrappingShl32(int32_t a, uint32_t shift) {
   return shift >= 32U ? 0 : static_cast<int32_t>(static_cast<uint32_t>(a) << shift);
 }
 
 // |v| as an unsigned 32-bit magnitude: exact for every int32, 2^31 for INT32_MIN.
-constexpr uint32_t magnitude(int32_t v) {
+constexpr uint32_t unsignedMagnitude32(int32_t v) {
   return v < 0 ? 0U - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
 }
 
 // n / d truncating toward zero. The two cases outside the signed division's
 // domain get a defined result: a zero divisor gives 0, INT32_MIN / -1 wraps
 // to INT32_MIN.
-constexpr int32_t truncatingDiv(int32_t n, int32_t d) {
+constexpr int32_t truncatingDiv32(int32_t n, int32_t d) {
   if (d == 0) {
     return 0;
   }
   if (d == -1) {
-    return wrappingSub(0, n);
+    return wrappingSub32(0, n);
   }
   return n / d;
 }
 
 // 64-bit n / d truncating toward zero; zero divisor gives 0, INT64_MIN / -1
 // wraps to INT64_MIN.
-constexpr int64_t truncatingDiv(int64_t n, int64_t d) {
+constexpr int64_t truncatingDiv64(int64_t n, int64_t d) {
   if (d == 0) {
     return 0;
   }
