@@ -1,6 +1,6 @@
 #include "frt/detection/detection_mode.h"
 
-#include "frt/int_arithmetic.h"
+#include "fixedpoint/wrapping.h"
 
 namespace qor::frt::detection {
 
@@ -33,7 +33,7 @@ int DetectionMode::update() {
   effectiveNominal = nominalVoltage.value;
   if (voltageType.value == 2 || voltageType.value == 3) {
     // Line-to-line: sqrt(3) as 443/256, product wrapped in 32 bits.
-    effectiveNominal = wrapMul(nominalVoltage.value, 443) >> 8;
+    effectiveNominal = wrappingMul32(nominalVoltage.value, 443) >> 8;
   }
   return static_cast<int>(UpdateStatus::Ok);
 }
