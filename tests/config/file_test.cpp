@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -150,10 +149,10 @@ class TextFile : public ::testing::Test {
  protected:
   void make(int32_t capacity, const char* text) {
     bytes.assign(static_cast<size_t>(capacity), 0);
-    file = std::make_unique<FileBinary>(bytes.data(), capacity);
-    ASSERT_EQ(file->open(), kOk);
-    ASSERT_EQ(file->clear(), kOk);
-    ASSERT_EQ(file->appendText(text), kOk);
+    file = FileBinary(bytes.data(), capacity);
+    ASSERT_EQ(file.open(), kOk);
+    ASSERT_EQ(file.clear(), kOk);
+    ASSERT_EQ(file.appendText(text), kOk);
   }
   // The text up to the first zero byte, or the whole buffer.
   std::string text() const {
@@ -161,39 +160,39 @@ class TextFile : public ::testing::Test {
   }
 
   std::vector<char> bytes;
-  std::unique_ptr<FileBinary> file;
+  FileBinary file{nullptr, 0};
 };
 
 TEST_F(TextFile, AppendWritesUntilTheBufferIsFull) {
   make(6, "abcde");
-  EXPECT_EQ(file->length, 5);
+  EXPECT_EQ(file.length, 5);
   // One byte left, three characters: one is written.
-  EXPECT_EQ(file->appendText("xyz"), kEnd);
+  EXPECT_EQ(file.appendText("xyz"), kEnd);
   EXPECT_EQ(std::string(bytes.data(), 6), "abcdex");
-  EXPECT_EQ(file->length, 6);
-  EXPECT_EQ(file->getPosition(), 6);
-  EXPECT_EQ(file->appendText(""), kOk);  // empty text at the end: nothing to do
+  EXPECT_EQ(file.length, 6);
+  EXPECT_EQ(file.getPosition(), 6);
+  EXPECT_EQ(file.appendText(""), kOk);  // empty text at the end: nothing to do
 
-  file->close();
-  EXPECT_EQ(file->appendText("a"), kRefused);
-  EXPECT_EQ(file->insertText("a"), kRefused);
-  EXPECT_EQ(file->eraseText(1), kRefused);
+  file.close();
+  EXPECT_EQ(file.appendText("a"), kRefused);
+  EXPECT_EQ(file.insertText("a"), kRefused);
+  EXPECT_EQ(file.eraseText(1), kRefused);
 }
 
 // Writing over the middle of a text replaces characters; the length stays.
 TEST_F(TextFile, AppendInsideTheTextOverwritesWithoutLengthening) {
   make(8, "abcdef");
-  ASSERT_EQ(file->seek(1), kOk);
-  EXPECT_EQ(file->appendText("XY"), kOk);
+  ASSERT_EQ(file.seek(1), kOk);
+  EXPECT_EQ(file.appendText("XY"), kOk);
   EXPECT_EQ(text(), "aXYdef");
-  EXPECT_EQ(file->length, 6);
-  EXPECT_EQ(file->getPosition(), 3);
+  EXPECT_EQ(file.length, 6);
+  EXPECT_EQ(file.getPosition(), 3);
   // Running over the end lengthens to the last character written: 5 + 3.
-  ASSERT_EQ(file->seek(5), kOk);
-  EXPECT_EQ(file->appendText("123"), kOk);
+  ASSERT_EQ(file.seek(5), kOk);
+  EXPECT_EQ(file.appendText("123"), kOk);
   EXPECT_EQ(std::string(bytes.data(), 8), "aXYde123");
-  EXPECT_EQ(file->length, 8);
-  EXPECT_LE(file->length, file->getSize());
+  EXPECT_EQ(file.length, 8);
+  EXPECT_LE(file.length, file.getSize());
 }
 
 TEST_F(TextFile, InsertMovesTheRestUpWhenTextAndTerminatorFit) {
@@ -210,11 +209,11 @@ TEST_F(TextFile, InsertMovesTheRestUpWhenTextAndTerminatorFit) {
   };
   for (const auto& c : cases) {
     make(c.capacity, "abcdef");
-    ASSERT_EQ(file->seek(c.position), kOk);
-    EXPECT_EQ(file->insertText("123"), c.status) << c.capacity << "@" << c.position;
+    ASSERT_EQ(file.seek(c.position), kOk);
+    EXPECT_EQ(file.insertText("123"), c.status) << c.capacity << "@" << c.position;
     EXPECT_EQ(text(), c.text) << c.capacity << "@" << c.position;
-    EXPECT_EQ(file->length, c.length);
-    EXPECT_EQ(file->getPosition(), c.positionAfter);
+    EXPECT_EQ(file.length, c.length);
+    EXPECT_EQ(file.getPosition(), c.positionAfter);
   }
 }
 
@@ -222,13 +221,13 @@ TEST_F(TextFile, InsertMovesTheRestUpWhenTextAndTerminatorFit) {
 // reaches to the end of the insertion, which must leave room for a terminator.
 TEST_F(TextFile, InsertBeyondTheTextCountsFromThePosition) {
   make(8, "ab");
-  ASSERT_EQ(file->seek(5), kOk);
-  EXPECT_EQ(file->insertText("xyz"), kRefused);  // 5 + 3 + 1 > 8
-  EXPECT_EQ(file->length, 2);
-  EXPECT_EQ(file->insertText("xy"), kOk);  // 5 + 2 + 1 = 8
+  ASSERT_EQ(file.seek(5), kOk);
+  EXPECT_EQ(file.insertText("xyz"), kRefused);  // 5 + 3 + 1 > 8
+  EXPECT_EQ(file.length, 2);
+  EXPECT_EQ(file.insertText("xy"), kOk);  // 5 + 2 + 1 = 8
   EXPECT_EQ(std::string(bytes.data(), 8), std::string("ab\0\0\0xy\0", 8));
-  EXPECT_EQ(file->length, 7);
-  EXPECT_EQ(file->getPosition(), 7);
+  EXPECT_EQ(file.length, 7);
+  EXPECT_EQ(file.getPosition(), 7);
 }
 
 TEST_F(TextFile, EraseCutsAtMostToTheEndOfTheText) {
@@ -249,11 +248,11 @@ TEST_F(TextFile, EraseCutsAtMostToTheEndOfTheText) {
   };
   for (const auto& c : cases) {
     make(10, "abcdef");
-    ASSERT_EQ(file->seek(c.position), kOk);
-    EXPECT_EQ(file->eraseText(c.n), kOk) << c.position << "," << c.n;
+    ASSERT_EQ(file.seek(c.position), kOk);
+    EXPECT_EQ(file.eraseText(c.n), kOk) << c.position << "," << c.n;
     EXPECT_EQ(text(), c.text) << c.position << "," << c.n;
-    EXPECT_EQ(file->length, c.length) << c.position << "," << c.n;
-    EXPECT_EQ(file->getPosition(), c.position);
+    EXPECT_EQ(file.length, c.length) << c.position << "," << c.n;
+    EXPECT_EQ(file.getPosition(), c.position);
   }
 }
 
