@@ -3,8 +3,9 @@
 #include <cstdint>
 
 #include "control/control_interface.h"
-#include "control/safe_int.h"
+#include "control/saturation.h"
 #include "fixedpoint/fixed_point.h"
+#include "fixedpoint/wrapping.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ int QorParameter::update() {
   const int32_t phases = phaseCount.value;
   const int32_t activeW = fallback ? fallbackApparentPower.value : ratedActivePower.value;
   const int32_t apparentVa = fallback ? fallbackApparentPower.value : ratedApparentPower.value;
-  if (phases == 0 || activeW == 0 || wrapDiv(apparentVa, phases) == 0 ||
+  if (phases == 0 || activeW == 0 || truncatingDiv32(apparentVa, phases) == 0 ||
       nominalVoltage.value == 0 || (currentRange.value >> 1) == 0) {
     return static_cast<int>(UpdateStatus::Invalid);
   }
@@ -56,22 +57,23 @@ int QorParameter::update() {
   setPowerCommand(ratedActivePower.value);
 
   // In place: every update divides the set-point of mode 3 again.
-  fixedReactivePower.value = wrapDiv(fixedReactivePower.value, phases);
-  apparentPowerPerPhase = wrapDiv(ratedApparentPower.value, phases);
-  activePowerPerPhase = wrapDiv(ratedActivePower.value, phases);
+  fixedReactivePower.value = truncatingDiv32(fixedReactivePower.value, phases);
+  apparentPowerPerPhase = truncatingDiv32(ratedApparentPower.value, phases);
+  activePowerPerPhase = truncatingDiv32(ratedActivePower.value, phases);
 
   spareEnable.value = spareEnable.value == 1 ? 1u : 0u;
 
   // Underexcited reverses the sign of the fixed cos phi (per mille) on every update.
   const int32_t cosPhi = fixedCosPhi.value == 0 ? 1 : fixedCosPhi.value;
-  const int32_t sign = wrapSub(1, wrapMul(2, static_cast<int32_t>(fixedCosPhiUnderexcited.value)));
-  fixedCosPhi.value = wrapMul(sign, cosPhi);
+  const int32_t sign =
+      wrappingSub32(1, wrappingMul32(2, static_cast<int32_t>(fixedCosPhiUnderexcited.value)));
+  fixedCosPhi.value = wrappingMul32(sign, cosPhi);
 
   // Minimum consumption in Q15 of the rated active power, never positive.
   const int64_t consumptionQ15 =
       (static_cast<int64_t>(minConsumptionPower.value) * 32768) / ratedActivePower.value;
   const int32_t low = static_cast<int32_t>(static_cast<uint32_t>(consumptionQ15));
-  minConsumptionLimit = low < 0 ? low : wrapNeg(low);
+  minConsumptionLimit = low < 0 ? low : wrappingSub32(0, low);
 
   risingGradient.value = sanitizeGradient(risingGradient.value);
   fallingGradient.value = sanitizeGradient(fallingGradient.value);
@@ -125,17 +127,17 @@ void QorParameter::computeReactiveLimits() {
   const int64_t r = sqrtU64(radicand);  // var per phase
   const int32_t upper = saturateToInt32(r);
   maxReactivePowerPerPhase.upper = upper;
-  maxReactivePowerPerPhase.lower = wrapNeg(upper);
+  maxReactivePowerPerPhase.lower = wrappingSub32(0, upper);
 
   // The same in 0.001 % of the per-phase apparent power.
   const int64_t rel = (r * 100000) / static_cast<int64_t>(s);
   const int32_t relUpper = saturateToInt32(rel);
   maxReactivePowerRel.upper = relUpper;
-  maxReactivePowerRel.lower = wrapNeg(relUpper);
+  maxReactivePowerRel.lower = wrappingSub32(0, relUpper);
 }
 
 void QorParameter::computeCurrentPerPower() {
-  currentPerPower = wrapDiv(kCurrentPerPowerNumerator, currentRange.value >> 1);
+  currentPerPower = truncatingDiv32(kCurrentPerPowerNumerator, currentRange.value >> 1);
 }
 
 // Rated RMS current in mA and rated peak current in Q15 of half the current

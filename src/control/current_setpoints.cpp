@@ -6,9 +6,10 @@
 #include "control/model_objects.h"
 #include "control/power_limits.h"
 #include "control/reactive_setpoint.h"
-#include "control/safe_int.h"
+#include "control/saturation.h"
 #include "control/tan_phi_table.h"
 #include "fixedpoint/fixed_point.h"
+#include "fixedpoint/wrapping.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ uint32_t uncutCalls = 0;
 
 int32_t clampSymmetric(int32_t v, int32_t limit) {
   if (v > limit) return limit;
-  if (v < wrapNeg(limit)) return wrapNeg(limit);
+  if (v < wrappingSub32(0, limit)) return wrappingSub32(0, limit);
   return v;
 }
 
@@ -99,13 +100,13 @@ void computeCurrentSetpoints(int16_t* d, int16_t* q, int32_t voltage, int32_t cu
     case 1:
     case 4: {
       const int32_t c = scaleToCosPhi(static_cast<uint32_t>(setpoint));
-      request = wrapSub(request, qorParameter.activeOffset.value);
+      request = wrappingSub32(request, qorParameter.activeOffset.value);
       const int32_t r = reactiveCurrentForCosPhi(&request, c, voltage, keep);
       finishReactiveFromPhi(d, q, request, r, 0, limit, voltage, keep);
       break;
     }
     case 7: {
-      request = wrapSub(request, qorParameter.activeOffset.value);
+      request = wrappingSub32(request, qorParameter.activeOffset.value);
       const int32_t r = reactiveCurrentForTanPhi(&request, setpoint, voltage, keep);
       finishReactiveFromPhi(d, q, request, r, 0, limit, voltage, keep);
       break;
@@ -129,7 +130,7 @@ void computeCurrentSetpoints(int16_t* d, int16_t* q, int32_t voltage, int32_t cu
 
 void finishReactiveFromPhi(int16_t* dOut, int16_t* qOut, int32_t d, int32_t q, int32_t qExtra,
                            int32_t limit, int32_t voltage, bool activeFirst) {
-  int32_t r = addReactiveBias(wrapAdd(q, qExtra));
+  int32_t r = addReactiveBias(wrappingAdd32(q, qExtra));
   r = compensateReactiveCurrent(r, voltage, &controlState.reactiveOffset);
   r = correctReactiveCoupling(d, r);
   limitCurrentVector(&d, &r, controlState.reactiveOffset, limit, activeFirst);
@@ -139,7 +140,7 @@ void finishReactiveFromPhi(int16_t* dOut, int16_t* qOut, int32_t d, int32_t q, i
 
 void finishReactiveFromQ(int16_t* dOut, int16_t* qOut, int32_t d, int32_t q, int32_t qExtra,
                          int32_t limit, int32_t voltage, bool activeFirst) {
-  int32_t r = limitReactiveByCosPhiMin(d, wrapAdd(q, qExtra), limit);
+  int32_t r = limitReactiveByCosPhiMin(d, wrappingAdd32(q, qExtra), limit);
   r = addReactiveBias(r);
   r = compensateReactiveCurrent(r, voltage, &controlState.reactiveOffset);
   r = correctReactiveCoupling(d, r);
@@ -163,7 +164,7 @@ int32_t reactiveCurrentForCosPhi(int32_t* active, int32_t cosPhi, int32_t voltag
                                  bool keepActive) {
   const int32_t mean = movingAverage(controlState.activeCurrentHistory, *active, 10);
   const int32_t maxQ = reactivePowerToCurrent(qorParameter.maxReactivePowerPerPhase.upper, voltage);
-  const uint32_t a = absUnsigned(cosPhi);
+  const uint32_t a = unsignedMagnitude32(cosPhi);
   int32_t r = maxQ;  // no table for cos phi of 70 per mille or less
   if (a > 70) {
     r = saturateToInt32((static_cast<int64_t>(tanPhiAt(a)) * mean) >> 14);
@@ -173,19 +174,19 @@ int32_t reactiveCurrentForCosPhi(int32_t* active, int32_t cosPhi, int32_t voltag
       r = maxQ;
     }
   }
-  return cosPhi < 0 ? wrapNeg(r) : r;
+  return cosPhi < 0 ? wrappingSub32(0, r) : r;
 }
 
 int32_t reactiveCurrentForTanPhi(int32_t* active, int32_t tanPhi, int32_t voltage,
                                  bool keepActive) {
   const int32_t maxQ = reactivePowerToCurrent(qorParameter.maxReactivePowerPerPhase.upper, voltage);
   const int32_t r = saturateToInt32((static_cast<int64_t>(*active) * tanPhi) / 1000);
-  const int64_t magnitude = absUnsigned(r);
+  const int64_t magnitude = unsignedMagnitude32(r);
   if (maxQ >= magnitude || keepActive) return r;
   if (magnitude != 0) {
     *active = saturateToInt32((static_cast<int64_t>(*active) * maxQ) / magnitude);
   }
-  return tanPhi < 0 ? wrapNeg(maxQ) : maxQ;
+  return tanPhi < 0 ? wrappingSub32(0, maxQ) : maxQ;
 }
 
 int32_t reactiveCurrentForQrel(int32_t qRel, int32_t voltage) {
@@ -198,35 +199,39 @@ int32_t compensateReactiveCurrent(int32_t q, int32_t voltage, int32_t* compensat
   const QorParameter& p = qorParameter;
   const int32_t nominal = static_cast<int32_t>(p.nominalVoltage.value);
   const int32_t proportional =
-      nominal == 0 ? 0 : wrapDiv(wrapMul(voltage, p.compensationK1), nominal);
+      nominal == 0 ? 0 : truncatingDiv32(wrappingMul32(voltage, p.compensationK1), nominal);
   const int32_t scaled =
-      p.compensationK3 == 0 ? 0 : wrapDiv(wrapMul(voltage, p.compensationK2), p.compensationK3);
-  const int32_t c = wrapAdd(proportional, scaled);
-  *compensationOut = wrapNeg(c);
-  return wrapSub(q, c);
+      p.compensationK3 == 0
+          ? 0
+          : truncatingDiv32(wrappingMul32(voltage, p.compensationK2), p.compensationK3);
+  const int32_t c = wrappingAdd32(proportional, scaled);
+  *compensationOut = wrappingSub32(0, c);
+  return wrappingSub32(q, c);
 }
 
 int32_t correctReactiveCoupling(int32_t d, int32_t q) {
-  const int32_t fromD = wrapMul(wrapNeg(qorParameter.couplingCoefficientD.value), d) >> 15;
-  const int32_t fromQ = wrapMul(wrapNeg(qorParameter.couplingCoefficientQ.value), q) >> 15;
-  return wrapAdd(wrapAdd(q, fromD), fromQ);
+  const int32_t fromD =
+      wrappingMul32(wrappingSub32(0, qorParameter.couplingCoefficientD.value), d) >> 15;
+  const int32_t fromQ =
+      wrappingMul32(wrappingSub32(0, qorParameter.couplingCoefficientQ.value), q) >> 15;
+  return wrappingAdd32(wrappingAdd32(q, fromD), fromQ);
 }
 
 int32_t addReactiveBias(int32_t q) {
   const int32_t bias = qorParameter.reactiveBias.value;
-  return q > 0 ? wrapAdd(q, bias) : wrapSub(q, bias);
+  return q > 0 ? wrappingAdd32(q, bias) : wrappingSub32(q, bias);
 }
 
 int32_t subtractActiveOffset(uint32_t d) {
-  return wrapSub(static_cast<int32_t>(d), qorParameter.activeOffset.value);
+  return wrappingSub32(static_cast<int32_t>(d), qorParameter.activeOffset.value);
 }
 
 int32_t limitReactiveByCosPhiMin(int32_t d, int32_t q, int32_t limit) {
   int32_t m = limit;
   const uint32_t cosPhiMinCurrent = qorParameter.cosPhiMinCurrent.value;
   if (cosPhiMinCurrent != 0) {
-    const int32_t t =
-        saturateToInt32((static_cast<int64_t>(absUnsigned(d)) * tanPhiAt(cosPhiMinCurrent)) >> 14);
+    const int32_t t = saturateToInt32(
+        (static_cast<int64_t>(unsignedMagnitude32(d)) * tanPhiAt(cosPhiMinCurrent)) >> 14);
     if (t < m) m = t;
   }
   return clampSymmetric(q, m);
@@ -244,7 +249,7 @@ int32_t limitToCircle(int32_t x, int32_t other, int32_t radius) {
 }
 
 void limitCurrentVector(int32_t* d, int32_t* q, int32_t qOffset, int32_t limit, bool activeFirst) {
-  const int32_t e = wrapSub(*q, qOffset);
+  const int32_t e = wrappingSub32(*q, qOffset);
   if (!activeFirst) {
     // Both components shrink by the same Q15 factor; magnitude in 64 bits.
     const int64_t dd = *d;
@@ -253,12 +258,12 @@ void limitCurrentVector(int32_t* d, int32_t* q, int32_t qOffset, int32_t limit, 
     int64_t f = 32768;
     if (m > limit && m != 0) f = (static_cast<int64_t>(limit) << 15) / m;
     *d = saturateToInt32((dd * f) >> 15);
-    *q = wrapAdd(qOffset, saturateToInt32((f * ee) >> 15));
+    *q = wrappingAdd32(qOffset, saturateToInt32((f * ee) >> 15));
     return;
   }
   const int32_t newD = clampSymmetric(*d, limit);
   *d = newD;
-  *q = wrapAdd(qOffset, limitToCircle(e, newD, limit));
+  *q = wrappingAdd32(qOffset, limitToCircle(e, newD, limit));
 }
 
 void limitCurrentVectorShort(int16_t* dOut, int16_t* qOut, int32_t d, int32_t q, int32_t limit,
@@ -266,10 +271,11 @@ void limitCurrentVectorShort(int16_t* dOut, int16_t* qOut, int32_t d, int32_t q,
   if (!activeFirst) {
     const int32_t newQ = clampSymmetric(q, limit);
     *qOut = static_cast<int16_t>(newQ);
-    *dOut = static_cast<int16_t>(limitToCircle(d, wrapSub(newQ, qOffset), limit));
+    *dOut = static_cast<int16_t>(limitToCircle(d, wrappingSub32(newQ, qOffset), limit));
     return;
   }
   const int32_t newD = clampSymmetric(d, limit);
   *dOut = static_cast<int16_t>(newD);
-  *qOut = static_cast<int16_t>(wrapAdd(qOffset, limitToCircle(wrapSub(q, qOffset), newD, limit)));
+  *qOut = static_cast<int16_t>(
+      wrappingAdd32(qOffset, limitToCircle(wrappingSub32(q, qOffset), newD, limit)));
 }

@@ -6,8 +6,9 @@
 #include "control/model_objects.h"
 #include "control/power_limits.h"
 #include "control/reactive_setpoint.h"
-#include "control/safe_int.h"
+#include "control/saturation.h"
 #include "fixedpoint/fixed_point.h"
+#include "fixedpoint/wrapping.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ void filterMeasurements(int32_t uMax, int32_t uPos, int32_t frequency, int32_t p
     s.avgUPosRaw = movingAverage(s.histUPosRaw, uPos, kWindow);
     s.avgFreqRaw = movingAverage(s.histFreqRaw, frequency, kWindow);
     s.avgPowerRaw = movingAverage(s.histPowerRaw, power, kWindow);
-    s.sumUPosRaw = wrapAdd(s.sumUPosRaw, uPos);
+    s.sumUPosRaw = wrappingAdd32(s.sumUPosRaw, uPos);
     s.blockCount += 1;
     callsSincePush = 0;
   }

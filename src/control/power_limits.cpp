@@ -4,7 +4,8 @@
 
 #include "control/control_interface.h"
 #include "control/model_objects.h"
-#include "control/safe_int.h"
+#include "control/saturation.h"
+#include "fixedpoint/wrapping.h"
 
 PowerLimitRegisters powerLimitRegisters;
 
@@ -44,7 +45,7 @@ void updatePowerLimits(bool frozen) {
   PowerLimitRegisters& r = powerLimitRegisters;
   controlState.startupRamp.step();
   r.startupUpperLimit = controlState.startupRamp.outputQ15();
-  r.startupLowerLimit = wrapNeg(r.startupUpperLimit);
+  r.startupLowerLimit = wrappingSub32(0, r.startupUpperLimit);
 
   controlState.powerSetpointRamp.step();
   r.setpointLimit = controlState.powerSetpointRamp.outputQ15();
@@ -55,7 +56,7 @@ void updatePowerLimits(bool frozen) {
     lineOverFrequency.step(controlState.avgPowerRaw, controlState.avgFreqRaw,
                            &r.frequencyUpperLimit, &r.frequencyLowerLimit);
     // Averaged largest phase voltage in 0.1 V, handed over in mV.
-    lineOverVoltage.step(controlState.avgPowerRaw, wrapMul(controlState.avgUMaxRaw, 100),
+    lineOverVoltage.step(controlState.avgPowerRaw, wrappingMul32(controlState.avgUMaxRaw, 100),
                          &r.voltageUpperLimit, &r.voltageLowerLimit);
   } else {
     r.frequencyUpperLimit = 0x7fff;
@@ -101,7 +102,7 @@ int32_t getLowerPowerLimit(int32_t* source) {
   takeLarger(r.frequencyLowerLimit, PowerLimitSource::Frequency, limit, which);
   takeLarger(r.voltageLowerLimit, PowerLimitSource::Voltage, limit, which);
   takeLarger(r.consumptionLimit, PowerLimitSource::Consumption, limit, which);
-  takeLarger(wrapNeg(r.externalPowerLimit), PowerLimitSource::External, limit, which);
+  takeLarger(wrappingSub32(0, r.externalPowerLimit), PowerLimitSource::External, limit, which);
   takeLarger(r.irradiationLowerLimit, PowerLimitSource::Irradiation, limit, which);
   // The inverter may always consume at least the minimum consumption power.
   if (limit > qorParameter.minConsumptionLimit) {

@@ -3,8 +3,9 @@
 #include <cstdint>
 
 #include "control/model_objects.h"
-#include "control/safe_int.h"
+#include "control/saturation.h"
 #include "fixedpoint/fixed_point.h"
+#include "fixedpoint/wrapping.h"
 
 namespace {
 
@@ -131,7 +132,7 @@ void setReactivePowerMode(uint32_t mode, int32_t value, int32_t timeConstant) {
 }
 
 int32_t cosPhiFromTanPhi(int32_t tanPhi) {
-  const uint32_t t = absUnsigned(tanPhi);
+  const uint32_t t = unsignedMagnitude32(tanPhi);
   const uint32_t n = t * t + 1000000u;  // 32 bits, as the per-mille domain |tanPhi| <= 46330 needs
   if (n == 0) return 0;
   const int32_t r = saturateToInt32(sqrtU64(1000000000000ull / n));
