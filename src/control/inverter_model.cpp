@@ -20,6 +20,10 @@ constexpr int32_t kRegion1Fallback = 110000;
 constexpr int32_t kPresetRegion3Threshold = 70000;
 constexpr int32_t kUacPosNormSelect = 2;
 
+constexpr double commandValue(StepCommand command) {
+  return static_cast<double>(static_cast<int>(command));
+}
+
 void resetCommand(const double* specification, double* out0, double* out1, double* out2,
                   double* out3) {
   StepValues& v = stepValues;
@@ -211,12 +215,13 @@ void inverterModelStep(const double* settings, const double* powerSetpoint,
                        const double* positiveSequenceVoltage, const double* negativeSequenceVoltage,
                        const double* activePower, const double* specification, double* out0,
                        double* out1, double* out2, double* out3, double* out4) {
+  // Compared exactly as a double.
   const double command = settings[settings_index::kCommand];
-  if (command == 0.0) {  // also -0.0
+  if (command == commandValue(StepCommand::Reset)) {  // also -0.0
     resetCommand(specification, out0, out1, out2, out3);
-  } else if (command == 2.0) {
+  } else if (command == commandValue(StepCommand::Configure)) {
     configureCommand(settings, powerSetpoint, specification);
-  } else if (command == 1.0) {
+  } else if (command == commandValue(StepCommand::Run)) {
     runCommand(phaseVoltages, gridFrequency, positiveSequenceVoltage, negativeSequenceVoltage,
                activePower, specification, out0, out1, out2, out3, out4);
   }

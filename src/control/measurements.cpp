@@ -6,7 +6,6 @@
 #include "control/model_objects.h"
 #include "control/power_limits.h"
 #include "control/reactive_setpoint.h"
-#include "control/saturation.h"
 #include "fixedpoint/fixed_point.h"
 #include "fixedpoint/wrapping.h"
 
