@@ -145,4 +145,18 @@ TEST_F(ReactiveSetpoint, StepTicksAndUpdates) {
   EXPECT_EQ(filter().scaledOutput(), 750);
 }
 
+TEST_F(ReactiveSetpoint, CosPhiOverPStaysOnTheCosPhiScale) {
+  // Whatever signed cos phi the characteristic delivers, the target lies in
+  // the band cosPhiMin..2 x unity - cosPhiMin (800..1200 here), so the cos
+  // phi derived from the filter output stays within +/-1000.
+  setReactivePowerMode(4, 0, 0);
+  for (int32_t power : {0, 450, 900, 4500, 9000, -9000, 20000}) {
+    for (int i = 0; i < 50; ++i) updateReactiveSetpoint(2300, power);
+    ASSERT_EQ(controlState.activeReactiveMode, 4);
+    const int64_t target = (filter().targetQ30 * 2000) >> 30;
+    EXPECT_GE(target, 799) << power;
+    EXPECT_LE(target, 1200) << power;
+  }
+}
+
 }  // namespace
