@@ -201,7 +201,7 @@ int32_t BlockHost::answerTypeSize(const char* path, int32_t typeId, int32_t attr
   dataTypeQueries.push_back(
       {DataTypeQuery::Kind::TypeSize, path != nullptr ? path : "", typeId, 0});
   if (attribute != kAttributeTypeSize) return -1;
-  if (typeId == kTypeDouble) return kDoubleBytes;
+  if (typeId == kTypeDouble) return script.doubleSize;
   const BusLayout* bus = busOfType(typeId);
   return bus != nullptr ? bus->size : -1;
 }

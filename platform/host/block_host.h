@@ -40,6 +40,7 @@ struct HostScript {
   bool failAllocation = false;
   bool modelContextPresent = true;        // false in the command-line sizes query
   std::vector<std::string> refusedBuses;  // registration answers -10
+  int32_t doubleSize = 8;                 // size the host reports for "double"
   std::string modelName = "kelvara_model";
   std::string sfunctionName = "KelvaraInverter_SFunction1";
 };
