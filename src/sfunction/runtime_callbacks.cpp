@@ -63,7 +63,11 @@ void releaseTable(SimStruct* s) {
 void copyElement(double* slot, const unsigned char* bus, const int32_t* triple) {
   const uint32_t product = static_cast<uint32_t>(triple[1]) * static_cast<uint32_t>(triple[2]);
   const int64_t bytes = static_cast<int32_t>(product);
-  std::memcpy(slot, bus + triple[0], static_cast<std::size_t>(bytes));
+  if (bytes == kSupportedElementBytes) {
+    std::memcpy(slot, bus + triple[0], kSupportedElementBytes);  // one double, copied inline
+  } else {
+    std::memcpy(slot, bus + triple[0], static_cast<std::size_t>(bytes));
+  }
 }
 
 }  // namespace
