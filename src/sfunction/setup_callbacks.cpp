@@ -20,8 +20,8 @@ constexpr uint32_t kOptionWord = 0x20000002u;  // bits 1 and 29
 constexpr const char* kSettingsBus = "QOR_UserSettings";
 constexpr const char* kSpecificationBus = "InverterSpecification";
 
-void declarePortLayout(SimStruct* s, int32_t port, int32_t width) {
-  host::setInputWidth(s, port, width);
+// Real, direct feed-through, one contiguous signal.
+void declarePortSignal(SimStruct* s, int32_t port) {
   host::setInputComplexity(s, port, host::kComplexityReal);
   host::setInputDirectFeedThrough(s, port, 1);
   host::setInputRequiredContiguous(s, port, 1);
@@ -34,7 +34,8 @@ bool declareBusInputPort(SimStruct* s, int32_t port, const char* busName, bool b
     if (typeId == host::kTypeInvalid) return false;
     host::setInputDataType(s, port, typeId);
   }
-  declarePortLayout(s, port, 1);
+  host::setInputWidth(s, port, 1);
+  declarePortSignal(s, port);
   host::setBusInputSetting(s, port, busInput);
   host::setBusMode(s, port, 1);
   return true;
@@ -65,8 +66,9 @@ void mdlInitializeSizes(SimStruct* s) {
   if (host::registerInputPortCount(s, kInputPortCount) == 0) return;
   if (!declareBusInputPort(s, kSettingsPort, kSettingsBus, true)) return;
   for (int32_t port = 1; port <= 6; ++port) {
+    host::setInputWidth(s, port, kDoubleInputWidths[port - 1]);
     host::setInputDataType(s, port, host::kTypeDouble);
-    declarePortLayout(s, port, kDoubleInputWidths[port - 1]);
+    declarePortSignal(s, port);
   }
   if (!declareBusInputPort(s, kSpecificationPort, kSpecificationBus, false)) return;
 
