@@ -30,20 +30,20 @@ int32_t applySign(int32_t y, unsigned char flag) {
 
 QorLineCosPhiOverP::QorLineCosPhiOverP() : QorLinePowerReactive(1000) {
   // Points: power in 0.001 % of rated active power, signed cos phi in per mille.
-  setUp(x1, 5000, 0x90001921u, ParameterMode::Mandatory);
-  setUp(y1, 850, 0x9100190fu, ParameterMode::Mandatory);
-  setUp(x2, 10000, 0x92001921u, ParameterMode::Mandatory);
-  setUp(y2, 1000, 0x9300190fu, ParameterMode::Mandatory);
-  setUp(x3, 10000, 0x94001921u, ParameterMode::Mandatory);
-  setUp(y3, -1000, 0x9500190fu, ParameterMode::Mandatory);
-  setUp(x4, 15000, 0x96001921u, ParameterMode::Mandatory);
-  setUp(y4, -850, 0x9700190fu, ParameterMode::Mandatory);
-  setUp(timeConstant, 5000, 0x8b00190du, ParameterMode::Mandatory);  // steps
+  initValue(x1, 5000, 0x90001921u, ParameterMode::Mandatory);
+  initValue(y1, 850, 0x9100190fu, ParameterMode::Mandatory);
+  initValue(x2, 10000, 0x92001921u, ParameterMode::Mandatory);
+  initValue(y2, 1000, 0x9300190fu, ParameterMode::Mandatory);
+  initValue(x3, 10000, 0x94001921u, ParameterMode::Mandatory);
+  initValue(y3, -1000, 0x9500190fu, ParameterMode::Mandatory);
+  initValue(x4, 15000, 0x96001921u, ParameterMode::Mandatory);
+  initValue(y4, -850, 0x9700190fu, ParameterMode::Mandatory);
+  initValue(timeConstant, 5000, 0x8b00190du, ParameterMode::Mandatory);  // steps
   // Lock value: voltage in 0.001 % of nominal; minimum power in 0.001 %.
-  setUp(lockIn, 110000, 0x8500191eu, ParameterMode::Mandatory);
-  setUp(lockOut, 90000, 0x8600191eu, ParameterMode::Mandatory);
-  setUp(minPower, 50000, 0x87001921u, ParameterMode::Mandatory);
-  setUp(delay, 0, 0u, ParameterMode::Internal);
+  initValue(lockIn, 110000, 0x8500191eu, ParameterMode::Mandatory);
+  initValue(lockOut, 90000, 0x8600191eu, ParameterMode::Mandatory);
+  initValue(minPower, 50000, 0x87001921u, ParameterMode::Mandatory);
+  initValue(delay, 0, 0u, ParameterMode::Internal);
   active = false;
   lockEnable = true;
   minPowerLockEnable = true;

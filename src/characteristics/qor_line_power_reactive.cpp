@@ -12,8 +12,8 @@ int32_t wrappingDifference(int32_t a, int32_t b) {
 QorLinePowerReactive::QorLinePowerReactive(int inactiveOutput)
     : inactiveOutput(inactiveOutput), adoptedOutput(inactiveOutput) {}
 
-void QorLinePowerReactive::setUp(DataType<int>& member, int defaultValue, uint32_t id,
-                                 ParameterMode mode) {
+void QorLinePowerReactive::initValue(DataType<int>& member, int defaultValue, uint32_t id,
+                                     ParameterMode mode) {
   member.value = defaultValue;
   member.defaultValue = defaultValue;
   member.id = id;

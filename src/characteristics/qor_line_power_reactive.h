@@ -60,5 +60,5 @@ class QorLinePowerReactive : public ObjectConfigurable {
  protected:
   // Writes default and value, id, exponent -3, loaded 0 and mode of one of
   // the thirteen values, as the derived constructors do.
-  static void setUp(DataType<int>& member, int defaultValue, uint32_t id, ParameterMode mode);
+  static void initValue(DataType<int>& member, int defaultValue, uint32_t id, ParameterMode mode);
 };

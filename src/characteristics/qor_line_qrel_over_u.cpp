@@ -4,20 +4,20 @@
 
 QorLineQrelOverU::QorLineQrelOverU() : QorLinePowerReactive(0) {
   // Points: voltage in 0.001 % of nominal, reactive power in 0.001 %.
-  setUp(x1, 92000, 0xa000191eu, ParameterMode::Mandatory);
-  setUp(y1, 100000, 0xa1001925u, ParameterMode::Mandatory);
-  setUp(x2, 96000, 0xa200191eu, ParameterMode::Mandatory);
-  setUp(y2, 86600, 0xa3001925u, ParameterMode::Mandatory);
-  setUp(x3, 104000, 0xa400191eu, ParameterMode::Mandatory);
-  setUp(y3, -86600, 0xa5001925u, ParameterMode::Mandatory);
-  setUp(x4, 108000, 0xa600191eu, ParameterMode::Mandatory);
-  setUp(y4, -100000, 0xa7001925u, ParameterMode::Mandatory);
-  setUp(timeConstant, 5000, 0x8900190du, ParameterMode::Mandatory);  // steps
+  initValue(x1, 92000, 0xa000191eu, ParameterMode::Mandatory);
+  initValue(y1, 100000, 0xa1001925u, ParameterMode::Mandatory);
+  initValue(x2, 96000, 0xa200191eu, ParameterMode::Mandatory);
+  initValue(y2, 86600, 0xa3001925u, ParameterMode::Mandatory);
+  initValue(x3, 104000, 0xa400191eu, ParameterMode::Mandatory);
+  initValue(y3, -86600, 0xa5001925u, ParameterMode::Mandatory);
+  initValue(x4, 108000, 0xa600191eu, ParameterMode::Mandatory);
+  initValue(y4, -100000, 0xa7001925u, ParameterMode::Mandatory);
+  initValue(timeConstant, 5000, 0x8900190du, ParameterMode::Mandatory);  // steps
   // Lock value: active power in 0.001 % of rated.
-  setUp(lockIn, 100000, 0x85001921u, ParameterMode::Mandatory);
-  setUp(lockOut, 5000, 0x86001921u, ParameterMode::Mandatory);
-  setUp(minPower, 0, 0u, ParameterMode::Mandatory);
-  setUp(delay, 0, 0x8200190du, ParameterMode::Mandatory);  // steps
+  initValue(lockIn, 100000, 0x85001921u, ParameterMode::Mandatory);
+  initValue(lockOut, 5000, 0x86001921u, ParameterMode::Mandatory);
+  initValue(minPower, 0, 0u, ParameterMode::Mandatory);
+  initValue(delay, 0, 0x8200190du, ParameterMode::Mandatory);  // steps
   active = false;
   lockEnable = false;
   minPowerLockEnable = false;
