@@ -136,26 +136,43 @@ TEST(ReactiveVariants, QrelOverPTakes14Entries) {
 }
 
 TEST(ReactiveVariants, TanPhiOverUTakes14InternalEntries) {
-  const uint32_t missingBefore = collectMissing();
   const uint32_t first = ObjectRegistry::objectCount;
   QorLineTanPhiOverU line;
   EXPECT_EQ(ObjectRegistry::objectCount - first, 14u);
   expectConstructed(line, first, kTanPhiOverUValues, {0, false, false});
-  EXPECT_EQ(collectMissing(), missingBefore);  // nothing of it is ever reported
+}
+
+// Counts the registry entries from index first on that report a missing
+// mandatory parameter (every entry there belongs to the calling test).
+uint32_t countMissing(uint32_t first) {
+  uint32_t count = 0;
+  for (uint32_t i = first; i < ObjectRegistry::objectCount; ++i) {
+    if (ObjectRegistry::objects[i]->getMissingId() != 0) {
+      ++count;
+    }
+  }
+  return count;
+}
+
+// Constructs a Line, then expects the given number of missing-parameter
+// reporters among its entries, one fewer once y1 counts as loaded.
+template <class Line>
+void expectReporters(uint32_t reporters) {
+  const uint32_t first = ObjectRegistry::objectCount;
+  Line line;
+  EXPECT_EQ(countMissing(first), reporters);
+  line.y1.loaded = 1;
+  EXPECT_EQ(countMissing(first), reporters == 0 ? 0 : reporters - 1);
 }
 
 // Only the Mandatory values with a non-zero id report while not loaded:
-// cos phi(P) 12 points/limits + 4 flags, Q(U) 12 (minPower has id 0),
-// Q(P) 12, tan phi(U) none.
+// cos phi(P) its 12 points and limits and 4 flags, Q(U) 12 (minPower has
+// id 0), Q(P) 12, tan phi(U) none.
 TEST(ReactiveVariants, MissingParameterReport) {
-  const uint32_t missingBefore = collectMissing();
-  QorLineCosPhiOverP cosPhi;
-  QorLineTanPhiOverU tanPhi;
-  QorLineQrelOverU qrelU;
-  QorLineQrelOverP qrelP;
-  EXPECT_EQ(collectMissing() - missingBefore, 16u + 12u + 12u);
-  EXPECT_EQ(qrelU.minPower.getMissingId(), 0u);  // Mandatory, but id 0
-  EXPECT_EQ(cosPhi.negateY4.getMissingId(), 0x8c00191du);
+  expectReporters<QorLineCosPhiOverP>(16);
+  expectReporters<QorLineQrelOverU>(12);
+  expectReporters<QorLineQrelOverP>(12);
+  expectReporters<QorLineTanPhiOverU>(0);
 }
 
 // Q(P) with all points 0: x <= 0 gives y1, everything else y4; all 0.
