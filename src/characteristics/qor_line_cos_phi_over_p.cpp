@@ -2,9 +2,7 @@
 
 #include <cstdint>
 
-// The control core's mapping of a signed per-mille cos phi onto the
-// 0..2000 scale (clamp to +/- unity, negatives + 2 x unity, cos phi band).
-int32_t cosPhiToScale(int32_t signedCosPhi);
+#include "control/reactive_setpoint.h"  // cosPhiToScale
 
 namespace {
 
@@ -56,6 +54,8 @@ int QorLineCosPhiOverP::update() {
   for (int i = 0; i < 4; ++i) {
     points[i]->value = applySign(points[i]->value, flags[i]->value);
   }
+  // cosPhiToScale (control core): clamp to +/- unity, a negative value plus
+  // 2 x unity, then the cos phi band of the parameter set.
   for (int i = 0; i < 4; ++i) {
     points[i]->value = cosPhiToScale(points[i]->value);
   }

@@ -192,8 +192,8 @@ struct CosPhiUpdateCase {
   int mapped[4];
 };
 
-// The stand-in mapping has unity 1000 and cos phi min 300: clamp to
-// +/-1000, a negative value + 2000, then limit to [300, 1700].
+// The parameter set as loaded (no reset command: unity 1000, cos phi min
+// 300): clamp to +/-1000, a negative value + 2000, then limit to [300, 1700].
 const CosPhiUpdateCase kCosPhiUpdates[] = {
     {"defaults", {850, 1000, -1000, -850}, {0, 0, 0, 0}, {850, 1000, 1000, 1150}},
     // 0 counts as 1: with flag 0 it maps to 300, with flag 1 -1 -> 1999 -> 1700.
