@@ -9,6 +9,7 @@
 #include "characteristics/qor_line_qrel_over_u.h"
 #include "characteristics/qor_line_tan_phi_over_u.h"
 #include "config/registry.h"
+#include "control/model_objects.h"
 
 namespace {
 
@@ -192,8 +193,9 @@ struct CosPhiUpdateCase {
   int mapped[4];
 };
 
-// The parameter set as loaded (no reset command: unity 1000, cos phi min
-// 300): clamp to +/-1000, a negative value + 2000, then limit to [300, 1700].
+// The mapping with cos phi unity 1000 and cos phi min 300 (the parameter
+// set's defaults): clamp to +/-1000, a negative value + 2000, then limit to
+// [300, 1700].
 const CosPhiUpdateCase kCosPhiUpdates[] = {
     {"defaults", {850, 1000, -1000, -850}, {0, 0, 0, 0}, {850, 1000, 1000, 1150}},
     // 0 counts as 1: with flag 0 it maps to 300, with flag 1 -1 -> 1999 -> 1700.
@@ -209,7 +211,13 @@ const CosPhiUpdateCase kCosPhiUpdates[] = {
      {1000, 1000, 1000, 1700}},  // -5 -> 1995 -> 1700
 };
 
+void useDefaultCosPhiBand() {
+  qorParameter.cosPhiUnity.value = 1000;
+  qorParameter.cosPhiMin.value = 300;
+}
+
 TEST(ReactiveVariants, CosPhiOverPUpdateMapsPointsOntoTheScale) {
+  useDefaultCosPhiBand();
   for (const CosPhiUpdateCase& c : kCosPhiUpdates) {
     SCOPED_TRACE(c.what);
     QorLineCosPhiOverP line;
@@ -235,6 +243,7 @@ TEST(ReactiveVariants, CosPhiOverPUpdateMapsPointsOntoTheScale) {
 // (10000, 1000) to (15000, 1150) gives (150 x 2500 + 1000 x 5000) / 5000 =
 // 1075 at 12500. A second update maps again: 1150 clamps to 1000.
 TEST(ReactiveVariants, CosPhiOverPUpdatedCurveAndSecondUpdate) {
+  useDefaultCosPhiBand();
   QorLineCosPhiOverP line;
   line.update();
   EXPECT_EQ(line.interpolate(12500), 1075);
