@@ -42,7 +42,8 @@ class QorIrradiationRamp : public ObjectConfigurable {
   DataType<int> spareRange{0, 0x90011801u, -1, ParameterMode::Mandatory};    // not read
   DataType<unsigned char> risingEnabled{0, 0x82001F16u, 0, ParameterMode::Optional};
   DataType<unsigned char> fallingEnabled{0, 0x83001F16u, 0, ParameterMode::Optional};  // not read
-  DataType<int> risingGradient{0, 0x82001F23u, -3, ParameterMode::Optional};  // 0.001 % per 1000 units
+  DataType<int> risingGradient{0, 0x82001F23u, -3,
+                               ParameterMode::Optional};  // 0.001 % per 1000 units
   DataType<int> fallingGradient{0, 0x83001F23u, -3, ParameterMode::Optional};  // not read
 
   int32_t risingIncrementQ15 = 0;      // Q15 of the rated current per period
