@@ -13,7 +13,6 @@
 //   out0..out3      set-points in Q15 of half the current range; out4 the FRT flag
 void inverterModelStep(const double* settings, const double* powerSetpoint,
                        const double* phaseVoltages, const double* gridFrequency,
-                       const double* positiveSequenceVoltage,
-                       const double* negativeSequenceVoltage, const double* activePower,
-                       const double* specification, double* out0, double* out1, double* out2,
-                       double* out3, double* out4);
+                       const double* positiveSequenceVoltage, const double* negativeSequenceVoltage,
+                       const double* activePower, const double* specification, double* out0,
+                       double* out1, double* out2, double* out3, double* out4);

@@ -19,6 +19,9 @@ class FakeParameterFile : public FileBinaryParameter {
     int8_t exponent;
   };
 
+  // No image behind it: every read is answered from the table.
+  FakeParameterFile() : FileBinaryParameter(nullptr, 0, false) {}
+
   std::vector<Entry> entries;
   std::vector<Call> calls;
   int32_t missingStatus = 8;  // status answered for an id the table lacks

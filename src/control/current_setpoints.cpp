@@ -1,0 +1,281 @@
+#include "control/current_setpoints.h"
+
+#include <cstdint>
+
+#include "control/control_interface.h"
+#include "control/model_objects.h"
+#include "control/power_limits.h"
+#include "control/reactive_setpoint.h"
+#include "control/saturation.h"
+#include "control/tan_phi_table.h"
+#include "fixedpoint/fixed_point.h"
+#include "fixedpoint/wrapping.h"
+
+namespace {
+
+constexpr int64_t kSqrt2Q14 = 23170;  // sqrt(2) in Q14
+constexpr int32_t kMaxCurrentLimit = 32767;
+constexpr uint32_t kUpperLimitHoldCalls = 5;
+
+uint32_t uncutCalls = 0;
+
+int32_t clampSymmetric(int32_t v, int32_t limit) {
+  if (v > limit) return limit;
+  if (v < wrappingSub32(0, limit)) return wrappingSub32(0, limit);
+  return v;
+}
+
+// Peak current in Q15 of half the current range of a per-phase power (W or
+// VA) scaled by factor / 10000, at voltage (0.1 V): RMS mA, to Q15, times
+// sqrt(2). Formed in 64 bits and saturated, so megawatt ratings and low
+// voltages cannot overflow.
+int32_t peakCurrentQ15(int32_t powerPerPhase, int64_t factor, int32_t voltage, int32_t halfRange) {
+  const int32_t rms = saturateToInt32((static_cast<int64_t>(powerPerPhase) * factor) / voltage);
+  const int32_t rmsQ15 = saturateToInt32(divQ15Wide(rms, halfRange));
+  return saturateToInt32((static_cast<int64_t>(rmsQ15) * kSqrt2Q14) >> 14);
+}
+
+}  // namespace
+
+uint32_t upperLimitHold() {
+  return uncutCalls;
+}
+
+int32_t reactiveOffset() {
+  return controlState.reactiveOffset;
+}
+
+void computeCurrentSetpoints(int16_t* d, int16_t* q, int32_t voltage, int32_t currentLimit) {
+  const int32_t halfRange = qorParameter.currentRange.value >> 1;
+  if (voltage <= 0 || halfRange == 0) {
+    // No rated current is defined: no active and no reactive current.
+    *d = 0;
+    *q = 0;
+    return;
+  }
+  int32_t request = *d;
+  const bool keep = qorParameter.keepActivePower.value != 0;
+
+  const int32_t ratedActive =
+      peakCurrentQ15(qorParameter.activePowerPerPhase, 10000, voltage, halfRange);
+
+  int32_t source = 0;
+  const int32_t upper = getUpperPowerLimit(&source);
+  const int32_t upperCurrent =
+      limitUnsigned(saturateToInt32((static_cast<int64_t>(upper) * ratedActive) >> 15), 15);
+  if (upperCurrent < request) {
+    request = upperCurrent;
+    controlState.upperLimitSource = source;
+    uncutCalls = 0;
+  } else {
+    if (uncutCalls >= kUpperLimitHoldCalls) {
+      controlState.upperLimitSource = 0;
+    } else {
+      uncutCalls += 1;
+    }
+    const int32_t lower = getLowerPowerLimit(&source);
+    int32_t lowerCurrent = saturateToInt32((static_cast<int64_t>(ratedActive) * lower) >> 15);
+    if (lowerCurrent > 0) lowerCurrent = 0;
+    if (lowerCurrent > request) request = lowerCurrent;
+  }
+
+  // Peak rated apparent current plus 1 %, and the limit of the specification.
+  const int32_t limit101 =
+      peakCurrentQ15(qorParameter.apparentPowerPerPhase, 10100, voltage, halfRange);
+  int32_t limit = currentLimit < 0 ? 0 : currentLimit;
+  if (limit > kMaxCurrentLimit) limit = kMaxCurrentLimit;
+  if (limit101 < limit) limit = limit101;
+
+  const int32_t setpoint = controlState.reactiveSetpointFilter.scaledOutput();
+  switch (controlState.activeReactiveMode) {
+    case 0: {
+      // cos phi 1 reads table entry 1000 = 0; proportional limiting only.
+      int32_t r = reactiveCurrentForCosPhi(&request, 1000, voltage, keep);
+      r = compensateReactiveCurrent(r, voltage, &controlState.reactiveOffset);
+      limitCurrentVector(&request, &r, controlState.reactiveOffset, limit, false);
+      *d = static_cast<int16_t>(request);
+      *q = static_cast<int16_t>(r);
+      break;
+    }
+    case 1:
+    case 4: {
+      const int32_t c = scaleToCosPhi(static_cast<uint32_t>(setpoint));
+      request = wrappingSub32(request, qorParameter.activeOffset.value);
+      const int32_t r = reactiveCurrentForCosPhi(&request, c, voltage, keep);
+      finishReactiveFromPhi(d, q, request, r, 0, limit, voltage, keep);
+      break;
+    }
+    case 7: {
+      request = wrappingSub32(request, qorParameter.activeOffset.value);
+      const int32_t r = reactiveCurrentForTanPhi(&request, setpoint, voltage, keep);
+      finishReactiveFromPhi(d, q, request, r, 0, limit, voltage, keep);
+      break;
+    }
+    case 3: {
+      const int32_t r = reactivePowerToCurrent(setpoint, voltage);  // var per phase
+      finishReactiveFromQ(d, q, request, r, 0, limit, voltage, keep);
+      break;
+    }
+    case 2:
+    case 5:
+    case 6: {
+      const int32_t r = reactiveCurrentForQrel(setpoint, voltage);  // 0.001 %
+      finishReactiveFromQ(d, q, request, r, 0, limit, voltage, keep);
+      break;
+    }
+    default:  // not a mode: the set-points stay as they came in
+      break;
+  }
+}
+
+void finishReactiveFromPhi(int16_t* dOut, int16_t* qOut, int32_t d, int32_t q, int32_t qExtra,
+                           int32_t limit, int32_t voltage, bool activeFirst) {
+  int32_t r = addReactiveBias(wrappingAdd32(q, qExtra));
+  r = compensateReactiveCurrent(r, voltage, &controlState.reactiveOffset);
+  r = correctReactiveCoupling(d, r);
+  limitCurrentVector(&d, &r, controlState.reactiveOffset, limit, activeFirst);
+  *dOut = static_cast<int16_t>(d);
+  *qOut = static_cast<int16_t>(r);
+}
+
+void finishReactiveFromQ(int16_t* dOut, int16_t* qOut, int32_t d, int32_t q, int32_t qExtra,
+                         int32_t limit, int32_t voltage, bool activeFirst) {
+  int32_t r = limitReactiveByCosPhiMin(d, wrappingAdd32(q, qExtra), limit);
+  r = addReactiveBias(r);
+  r = compensateReactiveCurrent(r, voltage, &controlState.reactiveOffset);
+  r = correctReactiveCoupling(d, r);
+  limitCurrentVectorShort(dOut, qOut, d, r, limit, controlState.reactiveOffset, activeFirst);
+}
+
+int32_t scaleToCosPhi(uint32_t c) {
+  const uint32_t unity = qorParameter.cosPhiUnity.value;
+  if (c <= unity) return static_cast<int32_t>(c);
+  return static_cast<int32_t>(c - 2u * unity);
+}
+
+int32_t reactivePowerToCurrent(int32_t q, int32_t voltage) {
+  if (voltage == 0) return 0;
+  const int64_t product =
+      static_cast<int64_t>(limitReactivePower(q)) * qorParameter.currentPerPower;
+  return saturateToInt32(product / voltage);
+}
+
+int32_t reactiveCurrentForCosPhi(int32_t* active, int32_t cosPhi, int32_t voltage,
+                                 bool keepActive) {
+  const int32_t mean = movingAverage(controlState.activeCurrentHistory, *active, 10);
+  const int32_t maxQ = reactivePowerToCurrent(qorParameter.maxReactivePowerPerPhase.upper, voltage);
+  const uint32_t a = unsignedMagnitude32(cosPhi);
+  int32_t r = maxQ;  // no table for cos phi of 70 per mille or less
+  if (a > 70) {
+    r = saturateToInt32((static_cast<int64_t>(tanPhiAt(a)) * mean) >> 14);
+    if (!(maxQ >= r || keepActive)) {
+      // Scale the active current by the same ratio so that cos phi survives.
+      if (r != 0) *active = saturateToInt32((static_cast<int64_t>(maxQ) * *active) / r);
+      r = maxQ;
+    }
+  }
+  return cosPhi < 0 ? wrappingSub32(0, r) : r;
+}
+
+int32_t reactiveCurrentForTanPhi(int32_t* active, int32_t tanPhi, int32_t voltage,
+                                 bool keepActive) {
+  const int32_t maxQ = reactivePowerToCurrent(qorParameter.maxReactivePowerPerPhase.upper, voltage);
+  const int32_t r = saturateToInt32((static_cast<int64_t>(*active) * tanPhi) / 1000);
+  const int64_t magnitude = unsignedMagnitude32(r);
+  if (maxQ >= magnitude || keepActive) return r;
+  if (magnitude != 0) {
+    *active = saturateToInt32((static_cast<int64_t>(*active) * maxQ) / magnitude);
+  }
+  return tanPhi < 0 ? wrappingSub32(0, maxQ) : maxQ;
+}
+
+int32_t reactiveCurrentForQrel(int32_t qRel, int32_t voltage) {
+  const int64_t q =
+      (static_cast<int64_t>(qRel / 100) * qorParameter.apparentPowerPerPhase) / 1000;  // var
+  return reactivePowerToCurrent(saturateToInt32(q), voltage);
+}
+
+int32_t compensateReactiveCurrent(int32_t q, int32_t voltage, int32_t* compensationOut) {
+  const QorParameter& p = qorParameter;
+  const int32_t nominal = static_cast<int32_t>(p.nominalVoltage.value);
+  const int32_t proportional =
+      nominal == 0 ? 0 : truncatingDiv32(wrappingMul32(voltage, p.compensationK1), nominal);
+  const int32_t scaled =
+      p.compensationK3 == 0
+          ? 0
+          : truncatingDiv32(wrappingMul32(voltage, p.compensationK2), p.compensationK3);
+  const int32_t c = wrappingAdd32(proportional, scaled);
+  *compensationOut = wrappingSub32(0, c);
+  return wrappingSub32(q, c);
+}
+
+int32_t correctReactiveCoupling(int32_t d, int32_t q) {
+  const int32_t fromD =
+      wrappingMul32(wrappingSub32(0, qorParameter.couplingCoefficientD.value), d) >> 15;
+  const int32_t fromQ =
+      wrappingMul32(wrappingSub32(0, qorParameter.couplingCoefficientQ.value), q) >> 15;
+  return wrappingAdd32(wrappingAdd32(q, fromD), fromQ);
+}
+
+int32_t addReactiveBias(int32_t q) {
+  const int32_t bias = qorParameter.reactiveBias.value;
+  return q > 0 ? wrappingAdd32(q, bias) : wrappingSub32(q, bias);
+}
+
+int32_t subtractActiveOffset(uint32_t d) {
+  return wrappingSub32(static_cast<int32_t>(d), qorParameter.activeOffset.value);
+}
+
+int32_t limitReactiveByCosPhiMin(int32_t d, int32_t q, int32_t limit) {
+  int32_t m = limit;
+  const uint32_t cosPhiMinCurrent = qorParameter.cosPhiMinCurrent.value;
+  if (cosPhiMinCurrent != 0) {
+    const int32_t t = saturateToInt32(
+        (static_cast<int64_t>(unsignedMagnitude32(d)) * tanPhiAt(cosPhiMinCurrent)) >> 14);
+    if (t < m) m = t;
+  }
+  return clampSymmetric(q, m);
+}
+
+int32_t circleRemainder(int32_t a, int32_t radius) {
+  // Squares in 64 bits: a large a (low voltage) cannot overflow.
+  const int64_t r = static_cast<int64_t>(radius) * radius - static_cast<int64_t>(a) * a;
+  if (r <= 0) return 0;
+  return saturateToInt32(sqrtU64(static_cast<uint64_t>(r)));
+}
+
+int32_t limitToCircle(int32_t x, int32_t other, int32_t radius) {
+  return clampSymmetric(x, circleRemainder(other, radius));
+}
+
+void limitCurrentVector(int32_t* d, int32_t* q, int32_t qOffset, int32_t limit, bool activeFirst) {
+  const int32_t e = wrappingSub32(*q, qOffset);
+  if (!activeFirst) {
+    // Both components shrink by the same Q15 factor; magnitude in 64 bits.
+    const int64_t dd = *d;
+    const int64_t ee = e;
+    const int64_t m = sqrtU64(static_cast<uint64_t>(dd * dd) + static_cast<uint64_t>(ee * ee));
+    int64_t f = 32768;
+    if (m > limit && m != 0) f = (static_cast<int64_t>(limit) << 15) / m;
+    *d = saturateToInt32((dd * f) >> 15);
+    *q = wrappingAdd32(qOffset, saturateToInt32((f * ee) >> 15));
+    return;
+  }
+  const int32_t newD = clampSymmetric(*d, limit);
+  *d = newD;
+  *q = wrappingAdd32(qOffset, limitToCircle(e, newD, limit));
+}
+
+void limitCurrentVectorShort(int16_t* dOut, int16_t* qOut, int32_t d, int32_t q, int32_t limit,
+                             int32_t qOffset, bool activeFirst) {
+  if (!activeFirst) {
+    const int32_t newQ = clampSymmetric(q, limit);
+    *qOut = static_cast<int16_t>(newQ);
+    *dOut = static_cast<int16_t>(limitToCircle(d, wrappingSub32(newQ, qOffset), limit));
+    return;
+  }
+  const int32_t newD = clampSymmetric(d, limit);
+  *dOut = static_cast<int16_t>(newD);
+  *qOut = static_cast<int16_t>(
+      wrappingAdd32(qOffset, limitToCircle(wrappingSub32(q, qOffset), newD, limit)));
+}

@@ -1,0 +1,229 @@
+#include "control/inverter_model.h"
+
+#include <cstdint>
+
+#include "control/current_setpoints.h"
+#include "control/double_conversion.h"
+#include "control/measurements.h"
+#include "control/model_objects.h"
+#include "control/power_limits.h"
+#include "control/reactive_setpoint.h"
+#include "control/step_function.h"
+
+StepValues stepValues;
+
+namespace {
+
+constexpr int kRegionCount = 3;
+constexpr int32_t kRegionThresholds[kRegionCount - 1] = {110000, 90000};  // 0.001 %
+constexpr int32_t kRegion1Fallback = 110000;
+constexpr int32_t kPresetRegion3Threshold = 70000;
+constexpr int32_t kUacPosNormSelect = 2;
+
+constexpr double commandValue(StepCommand command) {
+  return static_cast<double>(static_cast<int>(command));
+}
+
+void resetCommand(const double* specification, double* out0, double* out1, double* out2,
+                  double* out3) {
+  StepValues& v = stepValues;
+  v.stepCounter = 0;
+  v.reactiveModeValue = 0;
+  v.activeSetpoint = 0;
+  v.reactiveSetpoint = 0;
+  v.negSeqSetpointA = 0;
+  v.negSeqSetpointB = 0;
+  *out0 = 0.0;
+  *out1 = 0.0;
+  *out2 = 0.0;
+  *out3 = 0.0;
+  // Output 4 keeps what the host's output holds.
+  v.ready = specificationUsable(specification);
+  if (v.ready) applyInverterSpecification(specification);
+}
+
+void configureCommand(const double* settings, const double* powerSetpoint,
+                      const double* specification) {
+  using namespace settings_index;
+  StepValues& v = stepValues;
+  const double mode = settings[kReactivePowerMode];
+  if (mode == 1.0) {
+    v.reactiveModeValue = truncToInt32(settings[kFixedCosPhi]);
+  } else if (mode == 2.0) {
+    v.reactiveModeValue = truncToInt32(settings[kFixedReactivePowerRel]);
+  } else if (mode == 3.0) {
+    v.reactiveModeValue = truncToInt32(settings[kFixedReactivePower]);
+  }
+  setReactivePowerMode(truncToUint32(mode), v.reactiveModeValue,
+                       truncToInt32(settings[kReactiveTimeConstant]));
+
+  frt.enable.value = 1;
+
+  // Preset 10: regions 1 and 2 inject unbalanced current, region 3 (70 %)
+  // switches the current off; otherwise one selector for all three regions.
+  const double frtMode = settings[kFrtCalculationMode];
+  int32_t selectors[kRegionCount];
+  int32_t thresholds[kRegionCount] = {kRegionThresholds[0], kRegionThresholds[1], 0};
+  if (frtMode == 10.0) {
+    selectors[0] = 5;
+    selectors[1] = 5;
+    selectors[2] = 2;
+    thresholds[2] = kPresetRegion3Threshold;
+  } else {
+    const int32_t selector = truncToInt32(frtMode);
+    selectors[0] = selector;
+    selectors[1] = selector;
+    selectors[2] = selector;
+  }
+  const int32_t gain = truncToInt32(settings[kFrtGain]);  // 0.001
+  const int32_t nominalVoltage = truncToInt32(specification[spec_index::kNominalVoltage]);
+  for (int i = 0; i < kRegionCount; ++i) {
+    qor::frt::Region& region = frt.regions[i];
+    region.detectionSelect.value = kUacPosNormSelect;
+    region.calculationSelect.value = selectors[i];
+    region.uacPosNorm.threshold.value = thresholds[i];
+    if (i == 0) region.uacPosNorm.thresholdFallback.value = kRegion1Fallback;
+    region.uacPosNorm.voltageType.value = 0;  // no line-to-line factor
+    region.activeDynSupUnbalancedInjection.gain.value = gain;
+    region.activeDynSupUnbalancedInjection.gainNegSeq.value = gain;
+    region.activeDynSupUnbalancedInjection.nominalVoltage.value = nominalVoltage;
+    region.update();
+    region.detection->update();
+  }
+
+  qorParameter.spareEnable.value = 1;
+  configureStartupRamp(false);
+  setPowerSetpoint(truncToInt32(powerSetpoint[0]), truncToUint32(settings[kPowerSetpointGradient]));
+  setExternalPowerLimit(0x7fff);
+}
+
+void runCommand(const double* phaseVoltages, const double* gridFrequency,
+                const double* positiveSequenceVoltage, const double* negativeSequenceVoltage,
+                const double* activePower, const double* specification, double* out0, double* out1,
+                double* out2, double* out3, double* out4) {
+  StepValues& v = stepValues;
+  if (!v.ready) {
+    *out0 = 0.0;
+    *out1 = 0.0;
+    *out2 = 0.0;
+    *out3 = 0.0;
+    *out4 = 0.0;
+    return;
+  }
+  tickSlowAverages();
+
+  // 0.1 V; the extremes are taken as doubles, then truncated.
+  const double uMax = max3(phaseVoltages[0], phaseVoltages[1], phaseVoltages[2]);
+  const double uMin = min3(phaseVoltages[0], phaseVoltages[1], phaseVoltages[2]);
+  const int32_t uPos = truncToInt32(positiveSequenceVoltage[0]);
+  filterMeasurements(truncToInt32(uMax), uPos, truncToInt32(gridFrequency[0]),
+                     truncToInt32(activePower[0]), false);
+
+  v.negSeqSetpointA = 0;
+  v.negSeqSetpointB = 0;
+  // The previous step's set-points are the pre-fault values.
+  frt.detect(truncToInt32(uMin), truncToInt32(uMax), uPos, truncToInt32(negativeSequenceVoltage[0]),
+             v.activeSetpoint, v.reactiveSetpoint);
+  if (frt.active) {
+    frt.calculate(truncToInt32(positiveSequenceVoltage[1]),
+                  truncToInt32(negativeSequenceVoltage[1]),
+                  truncToInt32(negativeSequenceVoltage[2]), &v.activeSetpoint, &v.reactiveSetpoint,
+                  &v.negSeqSetpointA, &v.negSeqSetpointB);
+  } else {
+    int32_t source = 0;
+    // The upper power limit (Q15) is the active-current request, cut to 16 bits.
+    int16_t d = static_cast<int16_t>(getUpperPowerLimit(&source));
+    int16_t q = 0;
+    v.negSeqSetpointA = 0;
+    v.negSeqSetpointB = 0;
+    computeCurrentSetpoints(&d, &q, uPos, truncToInt32(specification[spec_index::kCurrentLimit]));
+    v.activeSetpoint = d;
+    v.reactiveSetpoint = q;
+  }
+
+  *out4 = frt.active ? 1.0 : 0.0;
+  *out0 = static_cast<double>(v.activeSetpoint);
+  *out1 = static_cast<double>(v.reactiveSetpoint);
+  *out2 = static_cast<double>(v.negSeqSetpointA);
+  *out3 = static_cast<double>(v.negSeqSetpointB);
+}
+
+}  // namespace
+
+bool specificationUsable(const double* specification) {
+  using namespace spec_index;
+  return truncToInt32(specification[kRatedPower]) >= 3 &&
+         truncToInt32(specification[kCurrentRange]) >= 2 &&
+         truncToInt32(specification[kNominalVoltage]) >= 1;
+}
+
+void applyInverterSpecification(const double* s) {
+  using namespace spec_index;
+  resetLimitersAndAverages();
+  QorParameter& p = qorParameter;
+  p.reset();
+  const int32_t rated = truncToInt32(s[kRatedPower]);           // W, also VA
+  const int32_t perPhase = truncToInt32(s[kRatedPower] / 3.0);  // divided as doubles
+  p.maxApparentPower.value = rated;
+  p.ratedApparentPower.value = rated;
+  p.apparentPowerPerPhase = perPhase;
+  p.ratedActivePower.value = rated;
+  p.activePowerPerPhase = perPhase;
+  p.cosPhiUnity.value = truncToUint32(s[kCosPhiUnity]);
+  p.cosPhiMin.value = truncToUint32(s[kCosPhiMin]);
+  p.cosPhiMinCurrent.value = truncToUint32(s[kCosPhiMinCurrent]);
+  p.currentRange.value = truncToInt32(s[kCurrentRange]);
+  p.nominalVoltage.value = truncToUint32(s[kNominalVoltage]);
+  p.nominalFrequency.value = truncToUint32(s[kNominalFrequency]);
+  p.resetCompensation();
+  p.auxiliaryValue.value = truncToInt32(s[kAuxiliaryValue]);
+  p.update();
+
+  lineOverFrequency.reset();
+  lineOverFrequency.update();
+  lineOverFrequency.ratedPower.value = p.ratedActivePower.value;
+  lineOverFrequency.rampBackSelect.value = 0;
+  lineOverVoltage.reset();
+  lineOverVoltage.update();
+  lineOverVoltage.ratedPower.value = p.ratedActivePower.value;
+}
+
+void tickSlowAverages() {
+  const int32_t n = stepValues.stepCounter + 1;
+  if (n > 999) {
+    stepValues.stepCounter = 0;
+    updateSlowAverages();
+  } else {
+    stepValues.stepCounter = n;
+  }
+}
+
+double max3(double a, double b, double c) {
+  if (a >= c && a >= b) return a;
+  if (b >= c && b >= a) return b;
+  return c;
+}
+
+double min3(double a, double b, double c) {
+  if (a <= c && a <= b) return a;
+  if (b <= c && b <= a) return b;
+  return c;
+}
+
+void inverterModelStep(const double* settings, const double* powerSetpoint,
+                       const double* phaseVoltages, const double* gridFrequency,
+                       const double* positiveSequenceVoltage, const double* negativeSequenceVoltage,
+                       const double* activePower, const double* specification, double* out0,
+                       double* out1, double* out2, double* out3, double* out4) {
+  // Compared exactly as a double.
+  const double command = settings[settings_index::kCommand];
+  if (command == commandValue(StepCommand::Reset)) {  // also -0.0
+    resetCommand(specification, out0, out1, out2, out3);
+  } else if (command == commandValue(StepCommand::Configure)) {
+    configureCommand(settings, powerSetpoint, specification);
+  } else if (command == commandValue(StepCommand::Run)) {
+    runCommand(phaseVoltages, gridFrequency, positiveSequenceVoltage, negativeSequenceVoltage,
+               activePower, specification, out0, out1, out2, out3, out4);
+  }
+  // Any other value, NaN included, does nothing at all.
+}

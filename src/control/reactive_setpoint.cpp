@@ -1,0 +1,215 @@
+#include "control/reactive_setpoint.h"
+
+#include <cstdint>
+
+#include "control/model_objects.h"
+#include "control/saturation.h"
+#include "fixedpoint/fixed_point.h"
+#include "fixedpoint/wrapping.h"
+
+namespace {
+
+constexpr uint32_t kLastMode = 7;
+constexpr int32_t kCosPhiScale = 2000;
+constexpr int32_t kPercentScale = 100000;
+
+struct FilterSetting {
+  int32_t target;
+  int32_t timeConstant;  // steps
+  int32_t scale;
+};
+
+// Where the filter settles before it leaves the applied mode.
+FilterSetting oldModeNeutral(uint32_t mode) {
+  const QorParameter& p = qorParameter;
+  switch (mode) {
+    case 0:
+    case 1:
+      return {cosPhiToScale(1000), p.cosPhiTimeConstant.value, kCosPhiScale};
+    case 2:
+      return {0, p.reactivePowerRelTimeConstant.value, kPercentScale};
+    case 3:
+      return {0, p.reactivePowerTimeConstant.value, p.apparentPowerPerPhase};
+    case 4:
+      return {cosPhiToScale(1000), lineCosPhiOverP.getTimeConstant(), kCosPhiScale};
+    case 5:
+      return {0, lineQrelOverU.getTimeConstant(), kPercentScale};
+    case 6:
+      return {0, lineQrelOverP.getTimeConstant(), kPercentScale};
+    case 7:
+      return {0, lineTanPhiOverU.getTimeConstant(), kCosPhiScale};
+    default:
+      return {0, 0, 0};
+  }
+}
+
+// Where the filter starts when it enters a mode (value and scale).
+void presetNewModeNeutral(uint32_t mode) {
+  RampFilter& filter = controlState.reactiveSetpointFilter;
+  switch (mode) {
+    case 0:
+    case 1:
+    case 4:
+      filter.preset(cosPhiToScale(1000), kCosPhiScale);
+      break;
+    case 2:
+    case 3:
+    case 5:
+    case 6:
+    case 7:
+      filter.preset(0, kPercentScale);
+      break;
+    default:
+      filter.preset(0, 0);
+      break;
+  }
+}
+
+// Target of mode 0..7; p is the power and u the voltage, both in 0.001 %.
+FilterSetting modeSetting(uint32_t mode, int32_t p, int32_t u) {
+  const QorParameter& q = qorParameter;
+  switch (mode) {
+    case 0:
+      return {cosPhiToScale(1000), q.cosPhiTimeConstant.value, kCosPhiScale};
+    case 1:
+      return {cosPhiToScale(q.fixedCosPhi.value), q.cosPhiTimeConstant.value, kCosPhiScale};
+    case 2:
+      return {limitReactivePowerRel(q.fixedReactivePowerRel.value),
+              q.reactivePowerRelTimeConstant.value, kPercentScale};
+    case 3:
+      return {limitReactivePower(q.fixedReactivePower.value), q.reactivePowerTimeConstant.value,
+              q.apparentPowerPerPhase};
+    case 4: {
+      // The characteristic delivers a signed per-mille cos phi: mapped onto
+      // the cos phi scale, so that the cos phi derived from the filter output
+      // stays within +/-1000.
+      const int32_t cosPhi = lineCosPhiOverP.evaluate(p, u, p);
+      return {limitCosPhiScale(cosPhiToScale(cosPhi)), lineCosPhiOverP.getTimeConstant(),
+              kCosPhiScale};
+    }
+    case 5:
+      return {limitReactivePowerRel(lineQrelOverU.evaluate(u, p, p)),
+              lineQrelOverU.getTimeConstant(), kPercentScale};
+    case 6:
+      return {limitReactivePowerRel(lineQrelOverP.evaluate(p, u, p)),
+              lineQrelOverP.getTimeConstant(), kPercentScale};
+    default:  // 7: tan phi in per mille, not limited further
+      return {lineTanPhiOverU.evaluate(u, u, p), lineTanPhiOverU.getTimeConstant(), kCosPhiScale};
+  }
+}
+
+void configureLag(const FilterSetting& setting) {
+  controlState.reactiveSetpointFilter.configure(0, setting.target, setting.timeConstant,
+                                                setting.scale);
+}
+
+}  // namespace
+
+void setReactivePowerMode(uint32_t mode, int32_t value, int32_t timeConstant) {
+  if (mode > kLastMode) return;
+  QorParameter& p = qorParameter;
+  switch (mode) {
+    case 0:
+      p.fixedCosPhi.value = 1000;
+      p.cosPhiTimeConstant.value = timeConstant;
+      break;
+    case 1:
+      p.fixedCosPhi.value = value;
+      p.cosPhiTimeConstant.value = timeConstant;
+      break;
+    case 2:
+      p.fixedReactivePowerRel.value = value;
+      p.reactivePowerRelTimeConstant.value = timeConstant;
+      break;
+    case 3:
+      p.fixedReactivePower.value = value;
+      p.reactivePowerTimeConstant.value = timeConstant;
+      break;
+    default:  // the characteristic supplies value and time constant
+      break;
+  }
+  p.reactiveMode.value = mode;
+}
+
+int32_t cosPhiFromTanPhi(int32_t tanPhi) {
+  const uint32_t t = unsignedMagnitude32(tanPhi);
+  const uint32_t n = t * t + 1000000u;  // 32 bits, as the per-mille domain |tanPhi| <= 46330 needs
+  if (n == 0) return 0;
+  const int32_t r = saturateToInt32(sqrtU64(1000000000000ull / n));
+  return tanPhi < 0 ? -r : r;
+}
+
+int32_t limitCosPhiScale(int32_t c) {
+  const int64_t minimum = qorParameter.cosPhiMin.value;
+  const int64_t maximum = 2 * static_cast<int64_t>(qorParameter.cosPhiUnity.value) - minimum;
+  if (c < minimum) return saturateToInt32(minimum);
+  return saturateToInt32(c < maximum ? c : maximum);
+}
+
+int32_t cosPhiToScale(int32_t signedCosPhi) {
+  const int64_t unity = qorParameter.cosPhiUnity.value;
+  int64_t c = signedCosPhi;
+  if (c > unity) c = unity;
+  if (c < -unity) c = -unity;
+  if (c < 0) c += 2 * unity;
+  return limitCosPhiScale(saturateToInt32(c));
+}
+
+int32_t limitReactivePower(int32_t q) {
+  const LimitPair& m = qorParameter.maxReactivePowerPerPhase;
+  if (q < m.lower) return m.lower;
+  return q < m.upper ? q : m.upper;
+}
+
+int32_t limitReactivePowerRel(int32_t qRel) {
+  const LimitPair& m = qorParameter.maxReactivePowerRel;
+  if (qRel < m.lower) return m.lower;
+  return qRel < m.upper ? qRel : m.upper;
+}
+
+void updateReactiveSetpoint(uint32_t voltage, int32_t power) {
+  ControlState& s = controlState;
+  RampFilter& filter = s.reactiveSetpointFilter;
+  const uint32_t requested = qorParameter.reactiveMode.value;
+  const uint32_t applied = static_cast<uint32_t>(s.activeReactiveMode);
+
+  // Start of a change: settle at the old mode's neutral value first.
+  if (applied != requested && s.reactiveModeChanging == 0) {
+    configureLag(oldModeNeutral(applied));
+    s.reactiveModeChanging = 1;
+    filter.step();
+    return;
+  }
+  if (s.reactiveModeChanging == 1) {
+    if (filter.moving != 0) {
+      filter.step();
+      return;
+    }
+    presetNewModeNeutral(requested);
+    s.reactiveModeChanging = 0;
+  }
+
+  s.activeReactiveMode = static_cast<int32_t>(requested);
+  if (requested > kLastMode) return;
+
+  // Power in 0.001 % of the rated active power, consumption counted like
+  // feed-in; voltage in 0.001 % of the nominal voltage. The power is formed
+  // in 64 bits so that large powers cannot overflow.
+  const int64_t rated = qorParameter.ratedActivePower.value;
+  const int64_t powerPercent =
+      rated == 0 ? 0 : ((static_cast<int64_t>(power) * 1000) / rated) * 100;
+  const int32_t p = saturateToInt32(powerPercent < 0 ? -powerPercent : powerPercent);
+  const uint32_t nominal = qorParameter.nominalVoltage.value;
+  const int32_t u = nominal == 0 ? 0 : static_cast<int32_t>((voltage * 100000u) / nominal);
+
+  configureLag(modeSetting(requested, p, u));
+  filter.step();
+}
+
+void stepReactivePower() {
+  lineCosPhiOverP.tickDelay();
+  lineTanPhiOverU.tickDelay();
+  lineQrelOverU.tickDelay();
+  lineQrelOverP.tickDelay();
+  updateReactiveSetpoint(static_cast<uint32_t>(controlState.avgUPosRaw), controlState.avgPowerRaw);
+}

@@ -1,0 +1,60 @@
+// The commands of the model's step function (inverterModelStep) and the
+// module values that carry its results from one call to the next.
+#pragma once
+
+#include <cstdint>
+
+enum class StepCommand { Reset = 0, Run = 1, Configure = 2 };
+
+// Currents in Q15 of half the current range.
+struct StepValues {
+  int32_t activeSetpoint = 0;     // output 0
+  int32_t reactiveSetpoint = 0;   // output 1
+  int32_t negSeqSetpointA = 0;    // output 2
+  int32_t negSeqSetpointB = 0;    // output 3
+  int32_t reactiveModeValue = 0;  // mode value handed on by the configure command
+  int32_t stepCounter = 0;        // run steps since the last slow-average update, 0..999
+  // False until a reset command brings a usable specification; a run command
+  // while not ready writes zeros and changes nothing.
+  bool ready = false;
+};
+
+extern StepValues stepValues;
+
+// Index of each element of the settings and specification records.
+namespace settings_index {
+constexpr int kCommand = 0;
+constexpr int kReactivePowerMode = 1;
+constexpr int kFixedCosPhi = 2;
+constexpr int kFixedReactivePowerRel = 3;
+constexpr int kFixedReactivePower = 4;
+constexpr int kFrtCalculationMode = 5;
+constexpr int kFrtGain = 6;
+constexpr int kPowerSetpointGradient = 7;
+constexpr int kReactiveTimeConstant = 8;
+}  // namespace settings_index
+
+namespace spec_index {
+constexpr int kRatedPower = 0;
+constexpr int kCurrentRange = 1;
+constexpr int kCurrentLimit = 2;
+constexpr int kSpareValue = 3;
+constexpr int kCosPhiUnity = 4;
+constexpr int kCosPhiMin = 5;
+constexpr int kCosPhiMinCurrent = 6;
+constexpr int kNominalVoltage = 7;
+constexpr int kNominalFrequency = 8;
+constexpr int kAuxiliaryValue = 9;
+}  // namespace spec_index
+
+// True when the reset command can apply the specification: rated power of at
+// least 3 W, current range of at least 2 and nominal voltage of at least 1,
+// each as truncated.
+bool specificationUsable(const double* specification);
+// The reset command's work on the model.
+void applyInverterSpecification(const double* specification);
+// Counts one run step; every 1000th runs the slow averages.
+void tickSlowAverages();
+// Largest and smallest of three doubles; a NaN anywhere yields c.
+double max3(double a, double b, double c);
+double min3(double a, double b, double c);
