@@ -16,8 +16,8 @@
 class QorIrradiationRamp : public ObjectConfigurable {
  public:
   QorIrradiationRamp();
-  QorIrradiationRamp(const QorIrradiationRamp&) = delete;
-  QorIrradiationRamp& operator=(const QorIrradiationRamp&) = delete;
+  // A copy (of the control core's whole record, say) is a new object and
+  // registers itself and its values like any other.
 
   // Derives the period and the Q15 increment from the rise gradient and puts
   // the current limits at +-half the current range. Always Ok.
