@@ -33,6 +33,7 @@
 
 #include <cstdint>
 
+#include "config/registry.h"
 #include "control/inverter_model.h"
 #include "control/model_objects.h"
 
@@ -99,6 +100,27 @@ TEST(ActiveEndToEnd, OverFrequencyLowersTheActiveCurrentAndTheReturnRestoresIt) 
     EXPECT_EQ(model.out[0], cp.activeCurrent) << "step " << step;
     EXPECT_EQ(model.out[4], 0.0);
   }
+}
+
+// The global characteristics fill 37 registry entries each, P(f) before P(U)
+// and both directly before the parameter set; the irradiation ramp's 7 are
+// the last of the model.
+TEST(ActiveEndToEnd, GlobalObjectsTakeTheirRegistrySlots) {
+  uint32_t frequency = ObjectRegistry::capacity;
+  for (uint32_t i = 0; i < ObjectRegistry::objectCount; ++i) {
+    if (ObjectRegistry::objects[i] == &lineOverFrequency) frequency = i;
+  }
+  ASSERT_LT(frequency, ObjectRegistry::objectCount);
+  EXPECT_EQ(ObjectRegistry::objects[frequency + 1], &lineOverFrequency.ratedPower);
+  EXPECT_EQ(ObjectRegistry::objects[frequency + 14], &lineOverFrequency.reduction);
+  EXPECT_EQ(ObjectRegistry::objects[frequency + 27], &lineOverFrequency.increasing);
+  EXPECT_EQ(ObjectRegistry::objects[frequency + 36], &lineOverFrequency.voltageType);
+  EXPECT_EQ(ObjectRegistry::objects[frequency + 37], &lineOverVoltage);
+  EXPECT_EQ(ObjectRegistry::objects[frequency + 73], &lineOverVoltage.voltageType);
+  EXPECT_EQ(ObjectRegistry::objects[frequency + 74], &qorParameter);
+  const uint32_t last = ObjectRegistry::objectCount;
+  EXPECT_EQ(ObjectRegistry::objects[last - 7], &controlState.irradiationRamp);
+  EXPECT_EQ(ObjectRegistry::objects[last - 1], &controlState.irradiationRamp.fallingGradient);
 }
 
 }  // namespace
