@@ -1,0 +1,283 @@
+#include "platform/host/block_host.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace kp {
+
+namespace {
+
+BlockHost& hostOf(SimStruct* s) {
+  return *static_cast<BlockHost*>(s->hostData);
+}
+
+int32_t genericService(SimStruct* s, int32_t code, int32_t index, void* argument) {
+  return hostOf(s).serveGeneric(code, index, argument);
+}
+int32_t registerInputs(SimStruct* s, int32_t count) {
+  return hostOf(s).acceptCount(0, count);
+}
+int32_t registerOutputs(SimStruct* s, int32_t count) {
+  return hostOf(s).acceptCount(1, count);
+}
+int32_t registerDWork(SimStruct* s, int32_t count) {
+  return hostOf(s).acceptCount(2, count);
+}
+int32_t typeId(void* context, const char* name) {
+  return static_cast<BlockHost*>(context)->answerTypeId(name);
+}
+int32_t elementOffset(void* table, const char* path, int32_t busTypeId, int32_t element,
+                      int32_t attribute) {
+  return static_cast<BlockHost*>(table)->answerElementOffset(path, busTypeId, element, attribute);
+}
+int32_t typeSize(void* table, const char* path, int32_t typeId, int32_t attribute) {
+  return static_cast<BlockHost*>(table)->answerTypeSize(path, typeId, attribute);
+}
+
+const DataTypeAccess kDataTypeAccess{elementOffset, typeSize};
+
+constexpr int32_t kDoubleBytes = 8;
+constexpr int32_t kMaxSignalWidth = 1 << 16;
+
+}  // namespace
+
+BusLayout BusLayout::packed(const std::string& name, int32_t elementCount) {
+  BusLayout layout;
+  layout.name = name;
+  for (int32_t e = 0; e < elementCount; ++e) layout.offsets.push_back(e * kDoubleBytes);
+  layout.size = elementCount * kDoubleBytes;
+  return layout;
+}
+
+BlockHost::BlockHost() {
+  defineBus(BusLayout::packed("QOR_UserSettings", 9));
+  defineBus(BusLayout::packed("InverterSpecification", 10));
+  apply();
+}
+
+void BlockHost::defineBus(const BusLayout& layout) {
+  for (std::size_t i = 0; i < buses_.size(); ++i) {
+    if (buses_[i].name == layout.name) {
+      buses_[i] = layout;
+      return;
+    }
+  }
+  buses_.push_back(layout);
+  registered_.push_back(false);
+}
+
+void BlockHost::apply() {
+  std::fill(registered_.begin(), registered_.end(), false);
+  serviceCalls.clear();
+  dataTypeQueries.clear();
+  versionTag.clear();
+  workWidthsSetting = -1;
+  inputStorage_.clear();
+  outputStorage_.clear();
+  modelName_ = script.modelName;
+  sfunctionName_ = script.sfunctionName;
+  blockPath_ = modelName_ + "/" + sfunctionName_;
+
+  root_ = SimStruct{};
+  root_.modelName = modelName_.c_str();
+  root_.simulationMode = script.simulationMode;
+  root_.codeGenerationMode = script.codeGenerationMode;
+  root_.flagWord = script.topLevelKeepsDWork ? kFlagTopLevelKeepsDWork : 0u;
+
+  block_ = SimStruct{};
+  block_.parent = &root_;
+  block_.blockPath = blockPath_.c_str();
+  block_.sfunctionName = sfunctionName_.c_str();
+  block_.simulationMode = script.simulationMode;
+  block_.codeGenerationMode = script.codeGenerationMode;
+  block_.numDialogParams = script.dialogParamCount;
+  block_.modelContext = script.modelContextPresent ? static_cast<void*>(&root_) : nullptr;
+  block_.matlab = &matlab;
+  block_.failAllocation = script.failAllocation ? 1 : 0;
+  block_.hostData = this;
+  block_.genericService = script.genericServicePresent ? genericService : nullptr;
+  block_.registerInputPorts = registerInputs;
+  block_.registerOutputPorts = registerOutputs;
+  block_.registerDWork = script.dworkRegistrationPresent ? registerDWork : nullptr;
+  block_.dataTypeId = script.dataTypeIdPresent ? typeId : nullptr;
+  block_.dataTypeIdContext = this;
+  block_.dataTypeAccess = script.dataTypeAccessPresent ? &kDataTypeAccess : nullptr;
+  block_.dataTypeTable = this;
+}
+
+int32_t BlockHost::registeredBusType(const std::string& name) const {
+  for (std::size_t i = 0; i < buses_.size(); ++i) {
+    if (buses_[i].name == name && registered_[i]) {
+      return kFirstBusTypeId + static_cast<int32_t>(i);
+    }
+  }
+  return kTypeInvalid;
+}
+
+const BusLayout* BlockHost::busOfType(int32_t typeId) const {
+  const int64_t index = static_cast<int64_t>(typeId) - kFirstBusTypeId;
+  if (index < 0 || index >= static_cast<int64_t>(buses_.size()) ||
+      !registered_[static_cast<std::size_t>(index)]) {
+    return nullptr;
+  }
+  return &buses_[static_cast<std::size_t>(index)];
+}
+
+int32_t BlockHost::serveGeneric(int32_t code, int32_t index, void* argument) {
+  serviceCalls.push_back({code, index});
+  const bool portIndex = index >= 0 && index < block_.numInputPorts;
+  switch (code) {
+    case kServiceRegisterBusType: {
+      auto* registration = static_cast<BusTypeRegistration*>(argument);
+      const std::string name = registration->busName != nullptr ? registration->busName : "";
+      int32_t id = kTypeInvalid;
+      const bool refused = std::find(script.refusedBuses.begin(), script.refusedBuses.end(),
+                                     name) != script.refusedBuses.end();
+      for (std::size_t i = 0; i < buses_.size() && !refused; ++i) {
+        if (buses_[i].name == name) {
+          registered_[i] = true;
+          id = kFirstBusTypeId + static_cast<int32_t>(i);
+        }
+      }
+      *registration->typeId = id;
+      return 1;
+    }
+    case kServiceBusInput:
+      if (!portIndex) return 0;
+      block_.inputs[index].busInput = *static_cast<const uint8_t*>(argument);
+      return 1;
+    case kServiceBusMode:
+      if (!portIndex) return 0;
+      block_.inputs[index].busMode = *static_cast<const int32_t*>(argument);
+      return 1;
+    case kServiceWorkWidthsSetting:
+      workWidthsSetting = *static_cast<const uint8_t*>(argument);
+      return 1;
+    case kServiceVersionTag:
+      versionTag = static_cast<const char*>(argument);
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+int32_t BlockHost::acceptCount(int32_t which, int32_t count) {
+  switch (which) {
+    case 0:
+      if (script.refuseInputPorts || count < 0 || count > kMaxPorts) return 0;
+      block_.numInputPorts = count;
+      return 1;
+    case 1:
+      if (script.refuseOutputPorts || count < 0 || count > kMaxPorts) return 0;
+      block_.numOutputPorts = count;
+      return 1;
+    default:
+      if (script.refuseDWork || count < 0 || count > kMaxDWork) return 0;
+      block_.numDWork = count;
+      return 1;
+  }
+}
+
+int32_t BlockHost::answerTypeId(const char* name) {
+  const std::string text = name != nullptr ? name : "";
+  dataTypeQueries.push_back({DataTypeQuery::Kind::Identifier, text, 0, 0});
+  if (text == "double") return kTypeDouble;
+  return registeredBusType(text);
+}
+
+int32_t BlockHost::answerElementOffset(const char* path, int32_t busTypeId, int32_t element,
+                                       int32_t attribute) {
+  dataTypeQueries.push_back(
+      {DataTypeQuery::Kind::ElementOffset, path != nullptr ? path : "", busTypeId, element});
+  const BusLayout* bus = busOfType(busTypeId);
+  if (bus == nullptr || attribute != kAttributeElementOffset || element < 0 ||
+      element >= static_cast<int32_t>(bus->offsets.size())) {
+    return -1;
+  }
+  return bus->offsets[static_cast<std::size_t>(element)];
+}
+
+int32_t BlockHost::answerTypeSize(const char* path, int32_t typeId, int32_t attribute) {
+  dataTypeQueries.push_back(
+      {DataTypeQuery::Kind::TypeSize, path != nullptr ? path : "", typeId, 0});
+  if (attribute != kAttributeTypeSize) return -1;
+  if (typeId == kTypeDouble) return script.doubleSize;
+  const BusLayout* bus = busOfType(typeId);
+  return bus != nullptr ? bus->size : -1;
+}
+
+bool BlockHost::allocateSignals(std::string& error) {
+  inputStorage_.assign(static_cast<std::size_t>(block_.numInputPorts), {});
+  outputStorage_.assign(static_cast<std::size_t>(block_.numOutputPorts), {});
+  for (int32_t p = 0; p < block_.numInputPorts; ++p) {
+    InputPort& port = block_.inputs[p];
+    std::size_t doubles = 0;
+    if (const BusLayout* bus = busOfType(port.dataType)) {
+      doubles = (static_cast<std::size_t>(bus->size) + kDoubleBytes - 1) / kDoubleBytes;
+    } else if (port.dataType == kTypeDouble && port.width >= 1 && port.width <= kMaxSignalWidth) {
+      doubles = static_cast<std::size_t>(port.width);
+    } else {
+      error = "input port " + std::to_string(p) + " has no signal layout (type " +
+              std::to_string(port.dataType) + ", width " + std::to_string(port.width) + ")";
+      return false;
+    }
+    inputStorage_[static_cast<std::size_t>(p)].assign(std::max<std::size_t>(doubles, 1), 0.0);
+    port.signal = inputStorage_[static_cast<std::size_t>(p)].data();
+  }
+  for (int32_t p = 0; p < block_.numOutputPorts; ++p) {
+    OutputPort& port = block_.outputs[p];
+    if (port.dataType != kTypeDouble || port.width < 1 || port.width > kMaxSignalWidth) {
+      error = "output port " + std::to_string(p) + " has no signal layout (type " +
+              std::to_string(port.dataType) + ", width " + std::to_string(port.width) + ")";
+      return false;
+    }
+    outputStorage_[static_cast<std::size_t>(p)].assign(static_cast<std::size_t>(port.width), 0.0);
+    port.signal = outputStorage_[static_cast<std::size_t>(p)].data();
+  }
+  return true;
+}
+
+void BlockHost::setBusElement(int32_t port, int32_t element, double value) {
+  if (port < 0 || port >= static_cast<int32_t>(inputStorage_.size())) return;
+  const BusLayout* bus = busOfType(block_.inputs[port].dataType);
+  if (bus == nullptr || element < 0 || element >= static_cast<int32_t>(bus->offsets.size())) {
+    return;
+  }
+  const int32_t offset = bus->offsets[static_cast<std::size_t>(element)];
+  if (offset < 0 || offset > bus->size - kDoubleBytes) return;
+  auto* bytes =
+      reinterpret_cast<unsigned char*>(inputStorage_[static_cast<std::size_t>(port)].data());
+  std::memcpy(bytes + offset, &value, sizeof value);
+}
+
+double* BlockHost::inputDoubles(int32_t port) {
+  if (port < 0 || port >= static_cast<int32_t>(inputStorage_.size())) return nullptr;
+  return inputStorage_[static_cast<std::size_t>(port)].data();
+}
+
+double BlockHost::output(int32_t port) const {
+  if (port < 0 || port >= static_cast<int32_t>(outputStorage_.size())) return 0.0;
+  return outputStorage_[static_cast<std::size_t>(port)][0];
+}
+
+StepOutputs BlockHost::outputs() const {
+  StepOutputs out;
+  for (int32_t p = 0; p < 5; ++p) out.values[p] = output(p);
+  return out;
+}
+
+void BlockHost::loadInputs(const StepInputs& inputs) {
+  for (int32_t e = 0; e < 9; ++e) setBusElement(0, e, inputs.settings[e]);
+  for (int32_t e = 0; e < 10; ++e) setBusElement(7, e, inputs.specification[e]);
+  const double* sources[6] = {inputs.powerSetpoint,           inputs.phaseVoltages,
+                              inputs.gridFrequency,           inputs.positiveSequenceVoltage,
+                              inputs.negativeSequenceVoltage, inputs.activePower};
+  const int32_t widths[6] = {1, 3, 1, 3, 3, 1};
+  for (int32_t p = 1; p <= 6; ++p) {
+    double* target = inputDoubles(p);
+    if (target == nullptr || block_.inputs[p].width != widths[p - 1]) continue;
+    std::memcpy(target, sources[p - 1], sizeof(double) * static_cast<std::size_t>(widths[p - 1]));
+  }
+}
+
+}  // namespace kp

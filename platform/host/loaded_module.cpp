@@ -1,0 +1,147 @@
+#include "platform/host/loaded_module.h"
+
+#include <dlfcn.h>
+
+#include <cstdio>
+
+#include "platform/mx.h"
+
+namespace kp {
+
+LoadedModule::LoadedModule(void* handle, MexGatewayFn gateway, ApiVersionFn apiVersion)
+    : handle_(handle), gateway_(gateway), apiVersion_(apiVersion) {}
+
+std::unique_ptr<LoadedModule> LoadedModule::open(const std::string& path, std::string& error) {
+  // A path without a slash would be searched for; make it a path.
+  const std::string file = path.find('/') == std::string::npos ? "./" + path : path;
+  void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (handle == nullptr) {
+    const char* reason = dlerror();
+    error = "cannot load module " + path + ": " + (reason != nullptr ? reason : "unknown error");
+    return nullptr;
+  }
+  void* gateway = dlsym(handle, kGatewaySymbol);
+  void* apiVersion = dlsym(handle, kApiVersionSymbol);
+  if (gateway == nullptr || apiVersion == nullptr) {
+    error = "module " + path + " lacks the entry point " +
+            (gateway == nullptr ? kGatewaySymbol : kApiVersionSymbol);
+    dlclose(handle);
+    return nullptr;
+  }
+  return std::unique_ptr<LoadedModule>(new LoadedModule(
+      handle, reinterpret_cast<MexGatewayFn>(gateway), reinterpret_cast<ApiVersionFn>(apiVersion)));
+}
+
+LoadedModule::~LoadedModule() {
+  dlclose(handle_);
+}
+
+std::string LoadedModule::sfunctionName() const {
+  mxArray* method = createScalar(static_cast<double>(GatewayMethod::QueryName));
+  const mxArray* prhs[1] = {method};
+  mxArray* plhs[1] = {nullptr};
+  gateway_(1, plhs, 1, prhs);
+  const char* text = textOf(plhs[0]);
+  std::string name = text != nullptr ? text : "";
+  mxDestroyArray(plhs[0]);
+  mxDestroyArray(method);
+  return name;
+}
+
+void LoadedModule::apiVersion(uint32_t& releaseCode, uint32_t& interfaceVersion) const {
+  releaseCode = 0;
+  interfaceVersion = 0;
+  apiVersion_(&releaseCode, &interfaceVersion);
+}
+
+std::string expectedSFunctionName(const std::string& path) {
+  const std::size_t slash = path.find_last_of("/\\");
+  std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  const std::size_t dot = base.find('.');
+  return dot == std::string::npos ? base : base.substr(0, dot);
+}
+
+bool checkModule(const LoadedModule& module, const std::string& expectedName, std::string& error) {
+  uint32_t releaseCode = 0;
+  uint32_t interfaceVersion = 0;
+  module.apiVersion(releaseCode, interfaceVersion);
+  if (releaseCode != kReleaseCode || interfaceVersion != kInterfaceVersion) {
+    char text[128];
+    std::snprintf(text, sizeof text, "module interface 0x%x/0x%08x, expected 0x%x/0x%08x",
+                  releaseCode, interfaceVersion, kReleaseCode, kInterfaceVersion);
+    error = text;
+    return false;
+  }
+  const std::string name = module.sfunctionName();
+  if (name != expectedName) {
+    error =
+        "module answers the S-function name \"" + name + "\", expected \"" + expectedName + "\"";
+    return false;
+  }
+  return true;
+}
+
+ModuleCallbacks::ModuleCallbacks(const LoadedModule& module, SimStruct* s)
+    : gateway_(module.gateway()), bound_(s), handle_(createHandle(s)), taskZero_(createScalar(0)) {
+  for (int m = 0; m < 10; ++m) methods_[m] = createScalar(m);
+}
+
+ModuleCallbacks::~ModuleCallbacks() {
+  for (mxArray* method : methods_) mxDestroyArray(method);
+  mxDestroyArray(handle_);
+  mxDestroyArray(taskZero_);
+}
+
+void ModuleCallbacks::call(SimStruct* s, GatewayMethod method) {
+  mxArray* handle = s == bound_ ? handle_ : createHandle(s);
+  const mxArray* prhs[2] = {methods_[static_cast<int>(method)], handle};
+  gateway_(0, nullptr, 2, prhs);
+  if (handle != handle_) mxDestroyArray(handle);
+}
+
+void ModuleCallbacks::callWith(SimStruct* s, GatewayMethod method, int first, int second) {
+  mxArray* handle = s == bound_ ? handle_ : createHandle(s);
+  mxArray* a = createScalar(first);
+  mxArray* b = createScalar(second);
+  const mxArray* prhs[4] = {methods_[static_cast<int>(method)], handle, a, b};
+  gateway_(0, nullptr, 4, prhs);
+  mxDestroyArray(a);
+  mxDestroyArray(b);
+  if (handle != handle_) mxDestroyArray(handle);
+}
+
+void ModuleCallbacks::initializeSizes(SimStruct* s) {
+  call(s, GatewayMethod::InitializeSizes);
+}
+void ModuleCallbacks::initializeSampleTimes(SimStruct* s) {
+  call(s, GatewayMethod::InitializeSampleTimes);
+}
+void ModuleCallbacks::setInputPortDataType(SimStruct* s, int port, int dataTypeId) {
+  callWith(s, GatewayMethod::SetInputPortDataType, port, dataTypeId);
+}
+void ModuleCallbacks::setOutputPortDataType(SimStruct* s, int port, int dataTypeId) {
+  callWith(s, GatewayMethod::SetOutputPortDataType, port, dataTypeId);
+}
+void ModuleCallbacks::setDefaultPortDataTypes(SimStruct* s) {
+  call(s, GatewayMethod::SetDefaultPortDataTypes);
+}
+void ModuleCallbacks::setWorkWidths(SimStruct* s) {
+  call(s, GatewayMethod::SetWorkWidths);
+}
+void ModuleCallbacks::start(SimStruct* s) {
+  call(s, GatewayMethod::Start);
+}
+void ModuleCallbacks::outputs(SimStruct* s, int taskId) {
+  if (s == bound_ && taskId == 0) {
+    const mxArray* prhs[3] = {methods_[static_cast<int>(GatewayMethod::Outputs)], handle_,
+                              taskZero_};
+    gateway_(0, nullptr, 3, prhs);
+    return;
+  }
+  callWith(s, GatewayMethod::Outputs, taskId, 0);
+}
+void ModuleCallbacks::terminate(SimStruct* s) {
+  call(s, GatewayMethod::Terminate);
+}
+
+}  // namespace kp

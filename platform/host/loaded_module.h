@@ -1,0 +1,68 @@
+// A module loaded by path, reached only through its exported gateway.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/gateway.h"
+#include "platform/host/block_callbacks_interface.h"
+
+namespace kp {
+
+class LoadedModule {
+ public:
+  // Null with a message when the file cannot be loaded or lacks an entry point.
+  static std::unique_ptr<LoadedModule> open(const std::string& path, std::string& error);
+  ~LoadedModule();
+  LoadedModule(const LoadedModule&) = delete;
+  LoadedModule& operator=(const LoadedModule&) = delete;
+
+  // The S-function name the module answers through its gateway.
+  std::string sfunctionName() const;
+  void apiVersion(uint32_t& releaseCode, uint32_t& interfaceVersion) const;
+  MexGatewayFn gateway() const { return gateway_; }
+
+ private:
+  LoadedModule(void* handle, MexGatewayFn gateway, ApiVersionFn apiVersion);
+  void* handle_;
+  MexGatewayFn gateway_;
+  ApiVersionFn apiVersion_;
+};
+
+// The name a host expects of a module file: its base name without extension.
+std::string expectedSFunctionName(const std::string& path);
+
+// Checks interface version and S-function name; false with a message.
+bool checkModule(const LoadedModule& module, const std::string& expectedName, std::string& error);
+
+// Drives one block of a loaded module through its gateway.
+class ModuleCallbacks : public BlockCallbacks {
+ public:
+  ModuleCallbacks(const LoadedModule& module, SimStruct* s);
+  ~ModuleCallbacks() override;
+  ModuleCallbacks(const ModuleCallbacks&) = delete;
+  ModuleCallbacks& operator=(const ModuleCallbacks&) = delete;
+
+  void initializeSizes(SimStruct* s) override;
+  void initializeSampleTimes(SimStruct* s) override;
+  void setInputPortDataType(SimStruct* s, int port, int dataTypeId) override;
+  void setOutputPortDataType(SimStruct* s, int port, int dataTypeId) override;
+  void setDefaultPortDataTypes(SimStruct* s) override;
+  void setWorkWidths(SimStruct* s) override;
+  void start(SimStruct* s) override;
+  void outputs(SimStruct* s, int taskId) override;
+  void terminate(SimStruct* s) override;
+
+ private:
+  void call(SimStruct* s, GatewayMethod method);
+  void callWith(SimStruct* s, GatewayMethod method, int first, int second);
+
+  MexGatewayFn gateway_;
+  SimStruct* bound_;
+  mxArray* handle_;
+  mxArray* methods_[10];
+  mxArray* taskZero_;
+};
+
+}  // namespace kp

@@ -1,0 +1,93 @@
+#include "platform/host/simulation.h"
+
+namespace kp {
+
+namespace {
+constexpr int32_t kDoubleInputWidths[6] = {1, 3, 1, 3, 3, 1};
+}
+
+bool checkBlockInterface(BlockHost& host, std::string& error) {
+  const SimStruct* s = host.block();
+  if (s->numInputPorts != 8 || s->numOutputPorts != 5) {
+    error = "the block declares " + std::to_string(s->numInputPorts) + " inputs and " +
+            std::to_string(s->numOutputPorts) + " outputs, expected 8 and 5";
+    return false;
+  }
+  const char* buses[2] = {"QOR_UserSettings", "InverterSpecification"};
+  const int32_t busPorts[2] = {0, 7};
+  for (int32_t i = 0; i < 2; ++i) {
+    const InputPort& port = s->inputs[busPorts[i]];
+    if (port.dataType != host.registeredBusType(buses[i]) || port.width != 1) {
+      error = "input port " + std::to_string(busPorts[i]) + " is not the bus " + buses[i];
+      return false;
+    }
+  }
+  for (int32_t p = 1; p <= 6; ++p) {
+    const InputPort& port = s->inputs[p];
+    if (port.dataType != kTypeDouble || port.width != kDoubleInputWidths[p - 1]) {
+      error = "input port " + std::to_string(p) + " is not " +
+              std::to_string(kDoubleInputWidths[p - 1]) + " doubles";
+      return false;
+    }
+  }
+  for (int32_t p = 0; p < 5; ++p) {
+    const OutputPort& port = s->outputs[p];
+    if (port.dataType != kTypeDouble || port.width != 1) {
+      error = "output port " + std::to_string(p) + " is not one double";
+      return false;
+    }
+  }
+  return true;
+}
+
+bool Simulation::blockFailed(const char* callback, std::string& error) {
+  const char* status = host_.block()->errorStatus;
+  if (status == nullptr) return false;
+  error = std::string(callback) + ": " + status;
+  return true;
+}
+
+bool Simulation::setUp(std::string& error) {
+  SimStruct* s = host_.block();
+  block_.initializeSizes(s);
+  if (blockFailed("mdlInitializeSizes", error)) return false;
+  if (!checkBlockInterface(host_, error)) return false;
+  block_.initializeSampleTimes(s);
+  if (blockFailed("mdlInitializeSampleTimes", error)) return false;
+
+  // Port data types: every port is confirmed with its declared type; ports the
+  // block left dynamic get the block's defaults.
+  bool dynamicLeft = false;
+  for (int32_t p = 0; p < s->numInputPorts; ++p) {
+    if (s->inputs[p].dataType == kTypeDynamic)
+      dynamicLeft = true;
+    else
+      block_.setInputPortDataType(s, p, s->inputs[p].dataType);
+  }
+  for (int32_t p = 0; p < s->numOutputPorts; ++p) {
+    if (s->outputs[p].dataType == kTypeDynamic)
+      dynamicLeft = true;
+    else
+      block_.setOutputPortDataType(s, p, s->outputs[p].dataType);
+  }
+  if (dynamicLeft) block_.setDefaultPortDataTypes(s);
+  if (blockFailed("port data types", error)) return false;
+
+  block_.setWorkWidths(s);
+  if (blockFailed("mdlSetWorkWidths", error)) return false;
+  if (!host_.allocateSignals(error)) return false;
+  block_.start(s);
+  return !blockFailed("mdlStart", error);
+}
+
+StepOutputs Simulation::step(const StepInputs& inputs) {
+  host_.loadInputs(inputs);
+  block_.outputs(host_.block(), 0);
+  return host_.outputs();
+}
+
+void Simulation::terminate() {
+  block_.terminate(host_.block());
+}
+
+}  // namespace kp

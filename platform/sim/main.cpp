@@ -1,0 +1,173 @@
+// kelvara-sim: loads a KelvaraInverter_SFunction<N> module and runs it on a
+// scenario file the way the Simulink host runs the block.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "platform/host/block_host.h"
+#include "platform/host/loaded_module.h"
+#include "platform/host/simulation.h"
+#include "platform/sim/output_writer.h"
+#include "platform/sim/scenario.h"
+
+#ifndef KELVARA_DEFAULT_MODULE
+#define KELVARA_DEFAULT_MODULE "KelvaraInverter_SFunction1.mexa64"
+#endif
+
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitSimulation = 1;  // module or block failure
+constexpr int kExitUsage = 2;       // bad command line or scenario file
+
+const char* const kHelp =
+    R"(Usage: kelvara-sim [--module PATH] [--name NAME] [-o FILE] SCENARIO
+
+Runs a KelvaraInverter_SFunction<N> module on a scenario: loads the module,
+checks its S-function name through its gateway (NAME, default the module's
+file name without extension), runs the block's set-up callbacks, mdlStart,
+one mdlOutputs call per scenario step and mdlTerminate, and writes the five
+outputs of every step.
+
+Options:
+  --module PATH   the module to load (default: the instance-1 module of the
+                  build tree, )" KELVARA_DEFAULT_MODULE R"()
+  --name NAME     the S-function name the module must answer
+  -o FILE         write the outputs to FILE instead of standard output
+  -h, --help      this text
+
+Scenario file (CSV):
+  One header row naming the columns; lines starting with '#' and blank lines
+  are ignored. Each data row gives the block's inputs for `steps` consecutive
+  simulation steps (optional column, default 1; a positive integer).
+  Required columns, in any order:
+    settings (bus QOR_UserSettings):
+      command (0 reset, 2 configure, 1 run), reactivePowerMode (0..7),
+      fixedCosPhi (0.001), fixedReactivePowerRel (0.001 %), fixedReactivePower
+      (var per phase), frtCalculationMode (10 = preset), frtGain (0.001),
+      powerSetpointGradient (0.001 % per 1000 steps), reactiveTimeConstant (steps)
+    specification (bus InverterSpecification):
+      ratedPower (W), currentRange (0.001 A, full scale), currentLimit (output
+      units), spareValue, cosPhiUnity, cosPhiMin (0.001), cosPhiMinCurrent
+      (0.001), nominalVoltage (0.1 V), nominalFrequency (mHz), auxiliaryValue
+    measurements:
+      powerSetpoint (0.001 % of rated power), phaseVoltages[0] .. [2] (0.1 V),
+      gridFrequency (mHz), positiveSequenceVoltage[0] .. [2] (0.1 V),
+      negativeSequenceVoltage[0] .. [2] (0.1 V), activePower (W)
+  A cell holds a number as C's strtod reads it (nan and inf included). An
+  empty cell repeats the value of the row above. A missing or unknown column,
+  a bad number, an empty cell in the first row, a steps value that is not a
+  positive integer or a file without data rows is an error naming the line
+  and the column; nothing is simulated then.
+
+Output (CSV):
+  step,activeCurrentSetpoint,reactiveCurrentSetpoint,negSeqCurrentSetpointA,
+  negSeqCurrentSetpointB,frtActive
+  one row per step, step counted from 1, values printed exactly (%.17g); the
+  set-points are in Q15 of half the current range, frtActive is 1 during
+  fault ride-through. The outputs keep their values between steps.
+
+Exit status: 0 done, 1 the module or the block failed, 2 bad command line or
+scenario file.
+)";
+
+struct Options {
+  std::string module = KELVARA_DEFAULT_MODULE;
+  std::string name;
+  std::string output;
+  std::string scenario;
+};
+
+int usageError(const std::string& message) {
+  std::fprintf(stderr, "kelvara-sim: %s\nTry 'kelvara-sim --help'.\n", message.c_str());
+  return kExitUsage;
+}
+
+// -1 to go on, else the exit status.
+int parseArguments(int argc, char** argv, Options& options) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const bool takesValue = arg == "--module" || arg == "--name" || arg == "-o";
+    if (arg == "-h" || arg == "--help") {
+      std::fputs(kHelp, stdout);
+      return kExitOk;
+    }
+    if (takesValue) {
+      if (i + 1 >= argc) return usageError(arg + " needs a value");
+      const std::string value = argv[++i];
+      if (arg == "--module")
+        options.module = value;
+      else if (arg == "--name")
+        options.name = value;
+      else
+        options.output = value;
+    } else if (!arg.empty() && arg[0] == '-') {
+      return usageError("unknown option " + arg);
+    } else if (options.scenario.empty()) {
+      options.scenario = arg;
+    } else {
+      return usageError("more than one scenario file");
+    }
+  }
+  if (options.scenario.empty()) return usageError("no scenario file given");
+  if (options.name.empty()) options.name = kp::expectedSFunctionName(options.module);
+  return -1;
+}
+
+int fail(const std::string& message) {
+  std::fprintf(stderr, "kelvara-sim: %s\n", message.c_str());
+  return kExitSimulation;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  const int parsed = parseArguments(argc, argv, options);
+  if (parsed >= 0) return parsed;
+
+  kp::Scenario scenario;
+  std::string error;
+  if (!kp::readScenarioFile(options.scenario, scenario, error)) {
+    std::fprintf(stderr, "kelvara-sim: %s\n", error.c_str());
+    return kExitUsage;
+  }
+
+  std::unique_ptr<kp::LoadedModule> module = kp::LoadedModule::open(options.module, error);
+  if (!module) return fail(error);
+  if (!kp::checkModule(*module, options.name, error)) return fail(error);
+
+  kp::BlockHost host;
+  host.script.modelName = "kelvara_sim";
+  host.script.sfunctionName = options.name;
+  host.apply();
+  kp::ModuleCallbacks callbacks(*module, host.block());
+  kp::Simulation simulation(callbacks, host);
+  if (!simulation.setUp(error)) {
+    simulation.terminate();
+    return fail(error);
+  }
+
+  std::FILE* out = stdout;
+  if (!options.output.empty()) {
+    out = std::fopen(options.output.c_str(), "w");
+    if (out == nullptr) {
+      simulation.terminate();
+      return fail("cannot write " + options.output + ": " + std::strerror(errno));
+    }
+  }
+  kp::writeOutputHeader(out);
+  uint64_t step = 0;
+  for (const kp::ScenarioRow& row : scenario.rows) {
+    for (uint32_t i = 0; i < row.steps; ++i) {
+      kp::writeOutputRow(out, ++step, simulation.step(row.inputs));
+    }
+  }
+  simulation.terminate();
+  const bool written = std::fflush(out) == 0 && !std::ferror(out);
+  if (out != stdout) std::fclose(out);
+  if (!written) return fail("writing the outputs failed");
+  return kExitOk;
+}

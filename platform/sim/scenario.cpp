@@ -1,0 +1,232 @@
+#include "platform/sim/scenario.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace kp {
+
+namespace {
+
+using SlotFn = double* (*)(StepInputs&);
+
+struct ColumnSlot {
+  const char* name;
+  SlotFn slot;
+};
+
+// clang-format off
+const ColumnSlot kColumns[] = {
+  {"command",                    [](StepInputs& in) { return &in.settings[0]; }},
+  {"reactivePowerMode",          [](StepInputs& in) { return &in.settings[1]; }},
+  {"fixedCosPhi",                [](StepInputs& in) { return &in.settings[2]; }},
+  {"fixedReactivePowerRel",      [](StepInputs& in) { return &in.settings[3]; }},
+  {"fixedReactivePower",         [](StepInputs& in) { return &in.settings[4]; }},
+  {"frtCalculationMode",         [](StepInputs& in) { return &in.settings[5]; }},
+  {"frtGain",                    [](StepInputs& in) { return &in.settings[6]; }},
+  {"powerSetpointGradient",      [](StepInputs& in) { return &in.settings[7]; }},
+  {"reactiveTimeConstant",       [](StepInputs& in) { return &in.settings[8]; }},
+  {"ratedPower",                 [](StepInputs& in) { return &in.specification[0]; }},
+  {"currentRange",               [](StepInputs& in) { return &in.specification[1]; }},
+  {"currentLimit",               [](StepInputs& in) { return &in.specification[2]; }},
+  {"spareValue",                 [](StepInputs& in) { return &in.specification[3]; }},
+  {"cosPhiUnity",                [](StepInputs& in) { return &in.specification[4]; }},
+  {"cosPhiMin",                  [](StepInputs& in) { return &in.specification[5]; }},
+  {"cosPhiMinCurrent",           [](StepInputs& in) { return &in.specification[6]; }},
+  {"nominalVoltage",             [](StepInputs& in) { return &in.specification[7]; }},
+  {"nominalFrequency",           [](StepInputs& in) { return &in.specification[8]; }},
+  {"auxiliaryValue",             [](StepInputs& in) { return &in.specification[9]; }},
+  {"powerSetpoint",              [](StepInputs& in) { return &in.powerSetpoint[0]; }},
+  {"phaseVoltages[0]",           [](StepInputs& in) { return &in.phaseVoltages[0]; }},
+  {"phaseVoltages[1]",           [](StepInputs& in) { return &in.phaseVoltages[1]; }},
+  {"phaseVoltages[2]",           [](StepInputs& in) { return &in.phaseVoltages[2]; }},
+  {"gridFrequency",              [](StepInputs& in) { return &in.gridFrequency[0]; }},
+  {"positiveSequenceVoltage[0]", [](StepInputs& in) { return &in.positiveSequenceVoltage[0]; }},
+  {"positiveSequenceVoltage[1]", [](StepInputs& in) { return &in.positiveSequenceVoltage[1]; }},
+  {"positiveSequenceVoltage[2]", [](StepInputs& in) { return &in.positiveSequenceVoltage[2]; }},
+  {"negativeSequenceVoltage[0]", [](StepInputs& in) { return &in.negativeSequenceVoltage[0]; }},
+  {"negativeSequenceVoltage[1]", [](StepInputs& in) { return &in.negativeSequenceVoltage[1]; }},
+  {"negativeSequenceVoltage[2]", [](StepInputs& in) { return &in.negativeSequenceVoltage[2]; }},
+  {"activePower",                [](StepInputs& in) { return &in.activePower[0]; }},
+};
+// clang-format on
+constexpr int32_t kInputColumnCount = static_cast<int32_t>(std::size(kColumns));
+constexpr int32_t kStepsSlot = kInputColumnCount;  // header slot of the steps column
+constexpr int32_t kUnknownSlot = -1;
+
+std::string trim(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(" \t\r");
+  if (first == std::string::npos) return "";
+  const std::size_t last = text.find_last_not_of(" \t\r");
+  return text.substr(first, last - first + 1);
+}
+
+std::vector<std::string> splitCells(const std::string& line) {
+  std::vector<std::string> cells;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t comma = line.find(',', start);
+    cells.push_back(trim(line.substr(start, comma - start)));
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  return cells;
+}
+
+bool ignoredLine(const std::string& line) {
+  const std::string text = trim(line);
+  return text.empty() || text[0] == '#';
+}
+
+// The whole cell must be one number as strtod reads it.
+bool readNumber(const std::string& cell, double& value) {
+  if (cell.empty()) return false;
+  char* end = nullptr;
+  value = std::strtod(cell.c_str(), &end);
+  return end == cell.c_str() + cell.size();
+}
+
+bool readSteps(double value, uint32_t& steps) {
+  if (!(value >= 1.0 && value <= static_cast<double>(kMaxStepsPerRow)) ||
+      value != std::trunc(value)) {
+    return false;
+  }
+  steps = static_cast<uint32_t>(value);
+  return true;
+}
+
+class Reader {
+ public:
+  Reader(const std::string& source, std::string& error) : source_(source), error_(error) {}
+
+  bool fail(int32_t line, const std::string& message) {
+    error_ = source_ + ":" + std::to_string(line) + ": " + message;
+    return false;
+  }
+  bool failAt(int32_t line, std::size_t column, const std::string& name,
+              const std::string& message) {
+    return fail(line, "column " + std::to_string(column + 1) + " (" + name + "): " + message);
+  }
+
+  bool readHeader(int32_t line, const std::string& text) {
+    const std::vector<std::string> names = splitCells(text);
+    std::vector<bool> seen(static_cast<std::size_t>(kInputColumnCount) + 1, false);
+    for (std::size_t c = 0; c < names.size(); ++c) {
+      int32_t slot = kUnknownSlot;
+      for (int32_t i = 0; i < kInputColumnCount; ++i) {
+        if (names[c] == kColumns[i].name) slot = i;
+      }
+      if (names[c] == kStepsColumn) slot = kStepsSlot;
+      if (slot == kUnknownSlot) return failAt(line, c, "\"" + names[c] + "\"", "unknown column");
+      if (seen[static_cast<std::size_t>(slot)]) {
+        return failAt(line, c, names[c], "column given twice");
+      }
+      seen[static_cast<std::size_t>(slot)] = true;
+      slots_.push_back(slot);
+      names_.push_back(names[c]);
+    }
+    for (int32_t i = 0; i < kInputColumnCount; ++i) {
+      if (!seen[static_cast<std::size_t>(i)]) {
+        return fail(line, std::string("missing column \"") + kColumns[i].name + "\"");
+      }
+    }
+    return true;
+  }
+
+  bool readRow(int32_t line, const std::string& text, Scenario& out) {
+    const std::vector<std::string> cells = splitCells(text);
+    if (cells.size() > slots_.size()) {
+      return fail(line, "column " + std::to_string(slots_.size() + 1) +
+                            ": more cells than the header's " + std::to_string(slots_.size()) +
+                            " columns");
+    }
+    ScenarioRow row;
+    if (!out.rows.empty()) row = out.rows.back();
+    row.line = line;
+    row.steps = out.rows.empty() ? 1 : row.steps;
+    for (std::size_t c = 0; c < slots_.size(); ++c) {
+      if (c >= cells.size()) return failAt(line, c, names_[c], "missing cell");
+      const std::string& cell = cells[c];
+      if (cell.empty()) {
+        if (out.rows.empty()) return failAt(line, c, names_[c], "empty cell in the first row");
+        continue;  // repeats the row above
+      }
+      double value = 0.0;
+      if (!readNumber(cell, value))
+        return failAt(line, c, names_[c], "bad number \"" + cell + "\"");
+      if (slots_[c] == kStepsSlot) {
+        if (!readSteps(value, row.steps)) {
+          return failAt(line, c, names_[c], "\"" + cell + "\" is not a positive integer");
+        }
+      } else {
+        *kColumns[slots_[c]].slot(row.inputs) = value;
+      }
+    }
+    out.rows.push_back(row);
+    return true;
+  }
+
+ private:
+  const std::string& source_;
+  std::string& error_;
+  std::vector<int32_t> slots_;
+  std::vector<std::string> names_;
+};
+
+}  // namespace
+
+uint64_t Scenario::totalSteps() const {
+  uint64_t total = 0;
+  for (const ScenarioRow& row : rows) total += row.steps;
+  return total;
+}
+
+const std::vector<std::string>& scenarioInputColumns() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> list;
+    for (const ColumnSlot& column : kColumns) list.emplace_back(column.name);
+    return list;
+  }();
+  return names;
+}
+
+bool parseScenario(const std::string& text, const std::string& source, Scenario& out,
+                   std::string& error) {
+  out.rows.clear();
+  Reader reader(source, error);
+  std::istringstream lines(text);
+  std::string line;
+  int32_t number = 0;
+  bool headerRead = false;
+  while (std::getline(lines, line)) {
+    ++number;
+    if (ignoredLine(line)) continue;
+    const bool ok =
+        headerRead ? reader.readRow(number, line, out) : reader.readHeader(number, line);
+    if (!ok) {
+      out.rows.clear();
+      return false;
+    }
+    headerRead = true;
+  }
+  if (!headerRead) return reader.fail(number > 0 ? number : 1, "no header row");
+  if (out.rows.empty()) {
+    return reader.fail(number, "no data rows: zero steps, nothing to simulate");
+  }
+  return true;
+}
+
+bool readScenarioFile(const std::string& path, Scenario& out, std::string& error) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    error = path + ": cannot open the scenario file";
+    return false;
+  }
+  std::ostringstream text;
+  text << file.rdbuf();
+  return parseScenario(text.str(), path, out, error);
+}
+
+}  // namespace kp

@@ -1,0 +1,4 @@
+#include "sfunction/bus_records.h"
+
+double userSettingsBuffer[kSettingsElementCount] = {};
+double inverterSpecBuffer[kSpecificationElementCount] = {};

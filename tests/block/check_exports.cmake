@@ -1,0 +1,22 @@
+# Fails unless MODULE is named EXPECTED_FILE and its dynamic symbol table
+# defines exactly mexFunction and mexfilerequiredapiversion.
+get_filename_component(file_name ${MODULE} NAME)
+if(NOT file_name STREQUAL EXPECTED_FILE)
+  message(FATAL_ERROR "module file ${file_name}, expected ${EXPECTED_FILE}")
+endif()
+execute_process(COMMAND ${NM} -D --defined-only ${MODULE}
+  OUTPUT_VARIABLE symbols RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "${NM} failed on ${MODULE}")
+endif()
+string(REGEX MATCHALL "[^\n]+" lines "${symbols}")
+set(names "")
+foreach(line IN LISTS lines)
+  string(REGEX REPLACE "^.* " "" name "${line}")
+  list(APPEND names ${name})
+endforeach()
+list(SORT names)
+if(NOT names STREQUAL "mexFunction;mexfilerequiredapiversion")
+  message(FATAL_ERROR "${file_name} exports: ${names}")
+endif()
+message(STATUS "${file_name} exports: ${names}")

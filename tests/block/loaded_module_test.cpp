@@ -1,0 +1,173 @@
+// Modules loaded by path: the gateway answers its compiled name and interface
+// version, refuses a host that expects another name, and drives the block; two
+// numbered modules in one process keep their own state.
+#include "platform/host/loaded_module.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/scenario_steps.h"
+#include "platform/host/block_host.h"
+#include "platform/host/simulation.h"
+#include "platform/sim/scenario.h"
+
+namespace {
+
+std::unique_ptr<kp::LoadedModule> load(const char* path) {
+  std::string error;
+  auto module = kp::LoadedModule::open(path, error);
+  EXPECT_NE(module, nullptr) << error;
+  return module;
+}
+
+std::vector<kp::StepInputs> bundledSteps() {
+  kp::Scenario scenario;
+  std::string error;
+  EXPECT_TRUE(
+      kp::readScenarioFile(KELVARA_SCENARIO_DIR "/startup_voltage_dip.csv", scenario, error))
+      << error;
+  return expandScenario(scenario);
+}
+
+// A hosted block of a loaded module.
+struct HostedModule {
+  HostedModule(const kp::LoadedModule& module, const std::string& name) {
+    host.script.sfunctionName = name;
+    host.apply();
+    callbacks = std::make_unique<kp::ModuleCallbacks>(module, host.block());
+    simulation = std::make_unique<kp::Simulation>(*callbacks, host);
+  }
+  kp::BlockHost host;
+  std::unique_ptr<kp::ModuleCallbacks> callbacks;
+  std::unique_ptr<kp::Simulation> simulation;
+};
+
+TEST(LoadedModule, GatewayAnswersTheCompiledNameAndInterfaceVersion) {
+  struct Case {
+    const char* path;
+    const char* name;
+  };
+  std::vector<Case> cases{{KELVARA_MODULE_A, KELVARA_MODULE_A_NAME}};
+  if (std::strlen(KELVARA_MODULE_B) > 0) cases.push_back({KELVARA_MODULE_B, KELVARA_MODULE_B_NAME});
+  for (const Case& c : cases) {
+    auto module = load(c.path);
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(module->sfunctionName(), c.name);
+    EXPECT_EQ(kp::expectedSFunctionName(c.path), c.name);
+    uint32_t release = 0;
+    uint32_t interface = 0;
+    module->apiVersion(release, interface);
+    EXPECT_EQ(release, 0x2018au);
+    EXPECT_EQ(interface, 0x07000000u);
+    std::string error;
+    EXPECT_TRUE(kp::checkModule(*module, c.name, error)) << error;
+    EXPECT_FALSE(kp::checkModule(*module, "KelvaraInverter_SFunction99", error));
+  }
+}
+
+TEST(LoadedModule, AHostExpectingAnotherNameGetsAnErrorAndNoDeclarations) {
+  auto module = load(KELVARA_MODULE_A);
+  ASSERT_NE(module, nullptr);
+  HostedModule block(*module, "KelvaraInverter_SFunction99");
+  block.callbacks->initializeSizes(block.host.block());
+  ASSERT_NE(block.host.block()->errorStatus, nullptr);
+  EXPECT_NE(std::string(block.host.block()->errorStatus).find("S-function name mismatch"),
+            std::string::npos);
+  EXPECT_EQ(block.host.block()->numInputPorts, 0);
+  EXPECT_EQ(block.host.block()->numDialogParamsExpected, -1);
+}
+
+TEST(LoadedModule, RunsTheWholeBlockThroughTheGateway) {
+  auto module = load(KELVARA_MODULE_A);
+  ASSERT_NE(module, nullptr);
+  HostedModule block(*module, KELVARA_MODULE_A_NAME);
+  std::string error;
+  ASSERT_TRUE(block.simulation->setUp(error)) << error;
+  EXPECT_EQ(block.host.versionTag, "8.8");
+  EXPECT_EQ(block.host.block()->options, 0x20000002u);
+  EXPECT_EQ(block.host.block()->dwork[0].width, 1);  // set by mdlSetWorkWidths
+  ASSERT_NE(block.host.block()->userData, nullptr);  // the bus element table
+
+  // The module's steps equal direct calls of the model in this process.
+  const std::vector<kp::StepInputs> steps = bundledSteps();
+  const std::vector<kp::StepOutputs> expected = directRun(steps);
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    const kp::StepOutputs out = block.simulation->step(steps[i]);
+    for (int p = 0; p < 5; ++p) {
+      ASSERT_EQ(out.values[p], expected[i].values[p]) << "step " << i + 1 << " output " << p;
+    }
+  }
+  block.simulation->terminate();
+  EXPECT_EQ(block.host.block()->userData, nullptr);
+}
+
+TEST(TwoModules, KeepTheirOwnCodeGenerationFlag) {
+  if (std::strlen(KELVARA_MODULE_B) == 0) GTEST_SKIP() << "only one instance is built";
+  auto moduleA = load(KELVARA_MODULE_A);
+  auto moduleB = load(KELVARA_MODULE_B);
+  ASSERT_TRUE(moduleA && moduleB);
+  HostedModule a(*moduleA, KELVARA_MODULE_A_NAME);
+  HostedModule b(*moduleB, KELVARA_MODULE_B_NAME);
+  for (HostedModule* block : {&a, &b}) {
+    block->host.script.simulationMode = 2;      // code generation,
+    block->host.script.codeGenerationMode = 1;  // a code-generating mode
+  }
+  a.host.matlab.value = 1.0;  // simulation target: A keeps its DWork vectors
+  b.host.matlab.value = 0.0;  // standalone: B declares none
+  a.host.apply();
+  b.host.apply();
+  a.callbacks->initializeSizes(a.host.block());
+  b.callbacks->initializeSizes(b.host.block());
+  EXPECT_EQ(a.host.block()->numDWork, 2);
+  EXPECT_EQ(b.host.block()->numDWork, 0);
+
+  // Each module's work widths read its own kept flag.
+  for (HostedModule* block : {&a, &b}) {
+    block->host.apply();
+    SimStruct* s = block->host.block();
+    s->numDWork = 2;
+    s->inputs[0].width = 1;
+    s->inputs[7].width = 1;
+    block->callbacks->setWorkWidths(s);
+  }
+  EXPECT_EQ(a.host.block()->dwork[0].width, 1);
+  EXPECT_EQ(b.host.block()->dwork[0].width, 0);
+}
+
+TEST(TwoModules, AResetAndRunOfOneLeavesTheOthersOutputsUnchanged) {
+  if (std::strlen(KELVARA_MODULE_B) == 0) GTEST_SKIP() << "only one instance is built";
+  auto moduleA = load(KELVARA_MODULE_A);
+  auto moduleB = load(KELVARA_MODULE_B);
+  ASSERT_TRUE(moduleA && moduleB);
+  HostedModule a(*moduleA, KELVARA_MODULE_A_NAME);
+  HostedModule b(*moduleB, KELVARA_MODULE_B_NAME);
+  std::string error;
+  ASSERT_TRUE(a.simulation->setUp(error)) << error;
+  ASSERT_TRUE(b.simulation->setUp(error)) << error;
+
+  // B runs the bundled scenario; A, step by step in between, runs it with a
+  // reset of another inverter every 97 steps and the voltages halved.
+  const std::vector<kp::StepInputs> steps = bundledSteps();
+  const std::vector<kp::StepOutputs> expected = directRun(steps);
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    kp::StepInputs disturbed = steps[i];
+    if (i % 97 == 0) {
+      disturbed.settings[0] = 0.0;
+      disturbed.specification[0] = 5000.0;
+    }
+    for (double& u : disturbed.phaseVoltages) u *= 0.5;
+    a.simulation->step(disturbed);
+    const kp::StepOutputs out = b.simulation->step(steps[i]);
+    for (int p = 0; p < 5; ++p) {
+      ASSERT_EQ(out.values[p], expected[i].values[p]) << "step " << i + 1 << " output " << p;
+    }
+  }
+  a.simulation->terminate();
+  b.simulation->terminate();
+}
+
+}  // namespace

@@ -1,0 +1,274 @@
+// The run-time callbacks through the stand-in host: the bus element table, the
+// copies from the reported offsets, allocation failure, unsupported layouts
+// and the table's life from start to terminate.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/host/simulation.h"
+#include "platform/simstruct.h"
+#include "sfunction/block_callbacks.h"
+#include "sfunction/bus_records.h"
+#include "sfunction/direct_block.h"
+
+namespace {
+
+constexpr double kUntouched = 123.25;  // sentinel of an output nothing wrote
+
+// Runs the set-up callbacks and gives every port its signal.
+void setUp(kp::BlockHost& host) {
+  SimStruct* s = prepare(host);
+  mdlInitializeSizes(s);
+  mdlInitializeSampleTimes(s);
+  mdlSetWorkWidths(s);
+  std::string error;
+  ASSERT_TRUE(host.allocateSignals(error)) << error;
+  ASSERT_EQ(s->errorStatus, nullptr);
+}
+
+// A reset command with a usable specification: every model writes outputs 0
+// to 3 as 0.0 on it, so a call of the step shows on the outputs.
+kp::StepInputs resetInputs() {
+  kp::StepInputs in;
+  in.settings[0] = 0.0;  // reset
+  const double spec[10] = {10000, 40000, 30000, 0, 1000, 800, 0, 2300, 50000, 0};
+  std::memcpy(in.specification, spec, sizeof spec);
+  in.phaseVoltages[0] = in.phaseVoltages[1] = in.phaseVoltages[2] = 2300;
+  in.gridFrequency[0] = 50000;
+  return in;
+}
+
+void fillOutputs(kp::BlockHost& host, double value) {
+  for (int32_t p = 0; p < 5; ++p) host.block()->outputs[p].signal[0] = value;
+}
+
+const int32_t* tableOf(const SimStruct* s) {
+  return static_cast<const int32_t*>(s->userData);
+}
+
+TEST(BusElementTable, GapFreeBusesYieldConsecutiveTriples) {
+  kp::BlockHost host;
+  setUp(host);
+  SimStruct* s = host.block();
+  mdlStart(s);
+
+  ASSERT_EQ(s->errorStatus, nullptr);
+  const int32_t* table = tableOf(s);
+  ASSERT_NE(table, nullptr);
+  // Settings: (0, 8, 1), (8, 8, 1), ..., (64, 8, 1) in entries 0..26.
+  for (int32_t e = 0; e < 9; ++e) {
+    EXPECT_EQ(table[3 * e], 8 * e) << "settings element " << e;
+    EXPECT_EQ(table[3 * e + 1], 8);
+    EXPECT_EQ(table[3 * e + 2], 1);
+  }
+  // Specification: (0, 8, 1) ... (72, 8, 1) in entries 27..56.
+  for (int32_t e = 0; e < 10; ++e) {
+    EXPECT_EQ(table[27 + 3 * e], 8 * e) << "specification element " << e;
+    EXPECT_EQ(table[28 + 3 * e], 8);
+    EXPECT_EQ(table[29 + 3 * e], 1);
+  }
+  mdlTerminate(s);
+}
+
+TEST(BusElementTable, AsksTheHostElementByElementWithTheBlockPath) {
+  kp::BlockHost host;
+  setUp(host);
+  host.dataTypeQueries.clear();
+  mdlStart(host.block());
+
+  using Kind = kp::DataTypeQuery::Kind;
+  const std::vector<kp::DataTypeQuery>& q = host.dataTypeQueries;
+  ASSERT_GE(q.size(), 2u + 19u * 3u);
+  EXPECT_EQ(q[0].text, "QOR_UserSettings");
+  EXPECT_EQ(q[1].text, "InverterSpecification");
+  const int32_t settingsType = host.registeredBusType("QOR_UserSettings");
+  // Per element: its offset, then the identifier of "double" asked anew, then its size.
+  for (int32_t e = 0; e < 19; ++e) {
+    const kp::DataTypeQuery& offset = q[2 + 3 * e];
+    const kp::DataTypeQuery& id = q[3 + 3 * e];
+    const kp::DataTypeQuery& size = q[4 + 3 * e];
+    EXPECT_EQ(offset.kind, Kind::ElementOffset);
+    EXPECT_EQ(offset.text, host.blockPath());
+    EXPECT_EQ(offset.element, e < 9 ? e : e - 9);
+    if (e < 9) {
+      EXPECT_EQ(offset.typeId, settingsType);
+    }
+    EXPECT_EQ(id.kind, Kind::Identifier);
+    EXPECT_EQ(id.text, "double");
+    EXPECT_EQ(size.kind, Kind::TypeSize);
+    EXPECT_EQ(size.typeId, kp::kTypeDouble);
+  }
+  mdlTerminate(host.block());
+}
+
+TEST(BusElementTable, PaddedBusesAreCopiedFromTheirReportedOffsets) {
+  kp::BlockHost host;
+  // Settings with gaps; the specification in reverse element order.
+  host.defineBus({"QOR_UserSettings", {0, 16, 24, 40, 48, 64, 72, 88, 96}, 112});
+  kp::BusLayout spec{"InverterSpecification", {}, 80};
+  for (int32_t e = 0; e < 10; ++e) spec.offsets.push_back(72 - 8 * e);
+  host.defineBus(spec);
+  setUp(host);
+  SimStruct* s = host.block();
+  mdlStart(s);
+  ASSERT_EQ(s->errorStatus, nullptr);
+  EXPECT_EQ(tableOf(s)[3], 16);
+  EXPECT_EQ(tableOf(s)[27], 72);
+
+  kp::StepInputs in;
+  for (int32_t e = 0; e < 9; ++e) in.settings[e] = 7.0 + 0.5 * e;  // command 7: no command
+  for (int32_t e = 0; e < 10; ++e) in.specification[e] = -100.0 - e;
+  host.loadInputs(in);
+  mdlOutputs(s, 0);
+  for (int32_t e = 0; e < 9; ++e) EXPECT_EQ(userSettingsBuffer[e], in.settings[e]) << e;
+  for (int32_t e = 0; e < 10; ++e) EXPECT_EQ(inverterSpecBuffer[e], in.specification[e]) << e;
+
+  // A change of one element between two steps shows in the next step's record.
+  host.setBusElement(0, 4, 99.5);
+  host.setBusElement(7, 9, 0.125);
+  mdlOutputs(s, 0);
+  EXPECT_EQ(userSettingsBuffer[4], 99.5);
+  EXPECT_EQ(userSettingsBuffer[3], in.settings[3]);
+  EXPECT_EQ(inverterSpecBuffer[9], 0.125);
+  mdlTerminate(s);
+}
+
+TEST(BusElementTable, EveryStepCallsTheModelWithTheHostsSignals) {
+  kp::BlockHost host;
+  setUp(host);
+  SimStruct* s = host.block();
+  mdlStart(s);
+  host.loadInputs(resetInputs());
+  fillOutputs(host, kUntouched);
+  mdlOutputs(s, 0);
+  for (int32_t p = 0; p < 4; ++p) EXPECT_EQ(host.output(p), 0.0) << "output " << p;
+  mdlTerminate(s);
+}
+
+TEST(BusElementTable, AllocationFailureStoresNoTable) {
+  kp::BlockHost host;
+  host.script.failAllocation = true;
+  setUp(host);
+  SimStruct* s = host.block();
+  mdlStart(s);
+  EXPECT_STREQ(s->errorStatus, "Memory allocation failure");
+  EXPECT_EQ(s->userData, nullptr);
+
+  // No table: mdlOutputs copies nothing and runs no model step.
+  userSettingsBuffer[0] = kUntouched;
+  host.loadInputs(resetInputs());
+  fillOutputs(host, kUntouched);
+  mdlOutputs(s, 0);
+  EXPECT_EQ(userSettingsBuffer[0], kUntouched);
+  for (int32_t p = 0; p < 5; ++p) EXPECT_EQ(host.output(p), kUntouched);
+  mdlTerminate(s);  // nothing to free
+  EXPECT_EQ(s->userData, nullptr);
+}
+
+// Layouts the block cannot copy: mdlStart reports the bus and keeps no table,
+// and mdlOutputs then neither copies nor calls the model.
+struct Unsupported {
+  const char* name;
+  std::function<void(kp::BlockHost&)> arrange;
+  const char* bus;  // named in the error status
+};
+void PrintTo(const Unsupported& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class UnsupportedLayout : public ::testing::TestWithParam<Unsupported> {};
+
+TEST_P(UnsupportedLayout, IsReportedAndNothingIsCopied) {
+  const Unsupported& c = GetParam();
+  kp::BlockHost host;
+  setUp(host);
+  c.arrange(host);
+  SimStruct* s = host.block();
+  mdlStart(s);
+
+  ASSERT_NE(s->errorStatus, nullptr);
+  EXPECT_NE(std::string(s->errorStatus).find(c.bus), std::string::npos) << s->errorStatus;
+  EXPECT_EQ(s->userData, nullptr);
+
+  userSettingsBuffer[2] = kUntouched;
+  inverterSpecBuffer[2] = kUntouched;
+  host.loadInputs(resetInputs());
+  fillOutputs(host, kUntouched);
+  mdlOutputs(s, 0);
+  EXPECT_EQ(userSettingsBuffer[2], kUntouched);
+  EXPECT_EQ(inverterSpecBuffer[2], kUntouched);
+  for (int32_t p = 0; p < 5; ++p) EXPECT_EQ(host.output(p), kUntouched) << "output " << p;
+  mdlTerminate(s);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnsupportedLayout,
+    ::testing::Values(
+        // Offsets and sizes -1 in every triple.
+        Unsupported{"NoDataTypeAccess",
+                    [](kp::BlockHost& h) { h.block()->dataTypeAccess = nullptr; },
+                    "QOR_UserSettings"},
+        // Both bus ids -10: the host answers their offsets with -1.
+        Unsupported{"NoIdentifierFunction",
+                    [](kp::BlockHost& h) { h.block()->dataTypeId = nullptr; }, "QOR_UserSettings"},
+        // The last element's 8 bytes end past the 72-byte bus signal.
+        Unsupported{"ElementPastTheBusEnd",
+                    [](kp::BlockHost& h) {
+                      h.defineBus({"QOR_UserSettings", {0, 8, 16, 24, 32, 40, 48, 56, 68}, 72});
+                    },
+                    "QOR_UserSettings"},
+        Unsupported{"NegativeOffset",
+                    [](kp::BlockHost& h) {
+                      kp::BusLayout spec = kp::BusLayout::packed("InverterSpecification", 10);
+                      spec.offsets[5] = -8;
+                      h.defineBus(spec);
+                    },
+                    "InverterSpecification"},
+        // A host whose "double" is not 8 bytes.
+        Unsupported{"ElementSizeNot8", [](kp::BlockHost& h) { h.script.doubleSize = 4; },
+                    "QOR_UserSettings"}),
+    [](const ::testing::TestParamInfo<Unsupported>& info) { return info.param.name; });
+
+TEST(BusElementTable, TerminateFreesTheTableOnce) {
+  kp::BlockHost host;
+  setUp(host);
+  SimStruct* s = host.block();
+  mdlTerminate(s);  // without a table: nothing happens
+  EXPECT_EQ(s->userData, nullptr);
+
+  mdlStart(s);
+  ASSERT_NE(s->userData, nullptr);
+  mdlTerminate(s);
+  EXPECT_EQ(s->userData, nullptr);
+  mdlTerminate(s);  // a second terminate frees nothing
+  EXPECT_EQ(s->userData, nullptr);
+}
+
+TEST(BusElementTable, ASecondStartReplacesTheTable) {
+  kp::BlockHost host;
+  setUp(host);
+  SimStruct* s = host.block();
+  mdlStart(s);
+  mdlStart(s);  // the first table is freed, not leaked
+  ASSERT_NE(s->userData, nullptr);
+  EXPECT_EQ(tableOf(s)[3], 8);
+  mdlTerminate(s);
+  mdlStart(s);
+  EXPECT_NE(s->userData, nullptr);
+  mdlTerminate(s);
+}
+
+TEST(BusElementTable, OutputsWithoutStartRunNothing) {
+  kp::BlockHost host;
+  setUp(host);
+  host.loadInputs(resetInputs());
+  fillOutputs(host, kUntouched);
+  mdlOutputs(host.block(), 0);
+  for (int32_t p = 0; p < 5; ++p) EXPECT_EQ(host.output(p), kUntouched);
+}
+
+}  // namespace
