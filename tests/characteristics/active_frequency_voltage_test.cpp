@@ -401,6 +401,30 @@ TEST(ActiveFrequencyVoltageTest, VoltageCharacteristicStaysIdleWhileDisabled) {
   }
 }
 
+TEST(ActiveFrequencyVoltageTest, EnabledVoltageCharacteristicLimitsAbove250Volts) {
+  // Enable 1 with the other defaults: operating mode 2, no delays, entry lag
+  // 60. At 260000 mV the reduction (reference mode 1, gradient 10) targets
+  // 100000 - 100000 x 10000 x 10 / 10^8 = 99900, 0.01 % of rated power less
+  // per V; the first Active sample sets it as the lag target of both ramps:
+  // Q30(99900) = 99900 x 2^30 / 100000 = 1072668082.
+  auto& u = freshObject<QorLinePowerActiveOverVoltage>();
+  u.reset();
+  u.operatingMode.value = 1;
+  u.update();
+  u.ratedPower.value = 9000;
+  for (int k = 0; k < 3; ++k) {
+    int32_t upper = 0;
+    int32_t lower = 0;
+    u.step(4500, 260000, &upper, &lower);
+    u.tickTimers();
+  }
+  EXPECT_EQ(u.state, static_cast<int32_t>(LimiterState::Active));
+  EXPECT_EQ(u.upperRamp.linear, 0u);
+  EXPECT_EQ(u.upperRamp.rate, 60);
+  EXPECT_EQ(u.upperRamp.targetQ30, 1072668082);
+  EXPECT_EQ(u.lowerRamp.targetQ30, 1072668082);
+}
+
 TEST(ActiveFrequencyVoltageTest, FrequencyThresholdsAfterTheResetCommand) {
   const struct {
     int32_t mHz;
