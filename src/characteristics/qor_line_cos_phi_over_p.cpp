@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "control/reactive_setpoint.h"  // cosPhiToScale
+#include "control/control_interface.h"  // cosPhiToScale
 
 namespace {
 

@@ -1,6 +1,7 @@
 // The few control-core services that run against the grain of the layering:
-// the parameter set calls the first three from its update, and every fault
-// current calculation uses the last three. Nothing else of the control core's
+// the parameter set calls the first three from its update, the cos phi (P)
+// characteristic maps its points with cosPhiToScale, and every fault current
+// calculation uses the others. Nothing else of the control core's
 // internals is visible through this header.
 #pragma once
 
@@ -24,6 +25,11 @@ int32_t compensateReactiveCurrent(int32_t q, int32_t voltage, int32_t* compensat
 
 // The compensation offset of the last normal run step (Q15 of half the current range).
 int32_t reactiveOffset();
+
+// Maps a signed per-mille cos phi onto the 0 .. 2 x cosPhiUnity scale of the
+// reactive set-point (cos phi 1 from either side is cosPhiUnity); used by the
+// cos phi (P) characteristic to store its points on that scale.
+int32_t cosPhiToScale(int32_t signedCosPhi);
 
 // 60-entry average of the long-term positive-sequence voltage (0.1 V): the
 // pre-fault reference of the fault detection.

@@ -2,24 +2,17 @@
 // construction order, in model_objects.cpp.
 #pragma once
 
-// Classes of the model objects. Until the active-power characteristics, the
-// irradiation ramp and fault ride-through land, minimal shells stand in for
-// them; their own headers replace the shell includes one for one:
-//   control/shells/frt.h
-//     -> frt/frt.h
-//   control/shells/qor_irradiation_ramp.h
-//     -> characteristics/qor_irradiation_ramp.h
-//   control/shells/qor_line_power_active.h
-//     -> characteristics/qor_line_power_active_over_frequency.h
-//        characteristics/qor_line_power_active_over_voltage.h
+// Classes of the model objects. Until fault ride-through lands, a minimal
+// shell stands in for it: control/shells/frt.h -> frt/frt.h
+#include "characteristics/qor_irradiation_ramp.h"
 #include "characteristics/qor_line_cos_phi_over_p.h"
+#include "characteristics/qor_line_power_active_over_frequency.h"
+#include "characteristics/qor_line_power_active_over_voltage.h"
 #include "characteristics/qor_line_qrel_over_p.h"
 #include "characteristics/qor_line_qrel_over_u.h"
 #include "characteristics/qor_line_tan_phi_over_u.h"
 #include "config/qor_parameter.h"
 #include "control/shells/frt.h"
-#include "control/shells/qor_irradiation_ramp.h"
-#include "control/shells/qor_line_power_active.h"
 
 struct ControlState;
 

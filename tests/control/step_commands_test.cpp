@@ -24,7 +24,8 @@ struct Snapshot {
   static Snapshot take() {
     Snapshot s;
     std::memcpy(static_cast<void*>(&s.step), &stepValues, sizeof(StepValues));
-    std::memcpy(static_cast<void*>(&s.control), &controlState, sizeof(ControlState));
+    std::memcpy(static_cast<void*>(&s.control), static_cast<const void*>(&controlState),
+                sizeof(ControlState));
     std::memcpy(static_cast<void*>(&s.limits), &powerLimitRegisters, sizeof(PowerLimitRegisters));
     s.reactiveMode = qorParameter.reactiveMode.value;
     s.ratedActivePower = qorParameter.ratedActivePower.value;
@@ -33,7 +34,8 @@ struct Snapshot {
   }
   bool operator==(const Snapshot& o) const {
     return std::memcmp(&step, &o.step, sizeof(StepValues)) == 0 &&
-           std::memcmp(&control, &o.control, sizeof(ControlState)) == 0 &&
+           std::memcmp(static_cast<const void*>(&control), static_cast<const void*>(&o.control),
+                       sizeof(ControlState)) == 0 &&
            std::memcmp(&limits, &o.limits, sizeof(PowerLimitRegisters)) == 0 &&
            reactiveMode == o.reactiveMode && ratedActivePower == o.ratedActivePower &&
            frtEnable == o.frtEnable;
