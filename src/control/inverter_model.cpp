@@ -86,7 +86,11 @@ void configureCommand(const double* settings, const double* powerSetpoint,
     region.uacPosNorm.voltageType.value = 0;  // no line-to-line factor
     region.activeDynSupUnbalancedInjection.gain.value = gain;
     region.activeDynSupUnbalancedInjection.gainNegSeq.value = gain;
-    region.activeDynSupUnbalancedInjection.nominalVoltage.value = nominalVoltage;
+    // A nominal voltage below 0.1 V would become the divisor of the voltage
+    // drop: the unbalanced injection keeps the one it has.
+    if (nominalVoltage >= 1) {
+      region.activeDynSupUnbalancedInjection.nominalVoltage.value = nominalVoltage;
+    }
     region.update();
     region.detection->update();
   }

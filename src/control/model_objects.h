@@ -2,8 +2,7 @@
 // construction order, in model_objects.cpp.
 #pragma once
 
-// Classes of the model objects. Until fault ride-through lands, a minimal
-// shell stands in for it: control/shells/frt.h -> frt/frt.h
+// Classes of the model objects.
 #include "characteristics/qor_irradiation_ramp.h"
 #include "characteristics/qor_line_cos_phi_over_p.h"
 #include "characteristics/qor_line_power_active_over_frequency.h"
@@ -12,7 +11,7 @@
 #include "characteristics/qor_line_qrel_over_u.h"
 #include "characteristics/qor_line_tan_phi_over_u.h"
 #include "config/qor_parameter.h"
-#include "control/shells/frt.h"
+#include "frt/frt.h"
 
 struct ControlState;
 

@@ -1,0 +1,485 @@
+// Drives a loaded block module through its gateway, the way the stand-in host
+// does, with every host value the callbacks read taken from the fuzz bytes:
+// simulation and code-generation modes, root model name, dialog parameter
+// count, refused port and DWork counts, missing host services, the answer of
+// "rtwenvironmentmode", allocation failure, and the bus layouts (element
+// offsets, bus sizes, the size of "double") that the data-type access reports,
+// bad ones included. The module must never crash, leak or trip a sanitizer.
+//
+// The host gives each bus input a signal of exactly the size it reports for
+// the bus type (at most kMaxBusBytes bytes are kept, see planBus), so a read
+// outside the reported layout shows as a heap overflow.
+//
+// Input layout (bytes past the end read as 0, which is the ordinary choice):
+//   u16  host flags, little-endian (kFlag* below); u8 more flags (kMore* below)
+//   u8   simulation mode, u8 code-generation mode, u8 dialog parameter count
+//        (each: 0xFF takes the next 4 bytes as an int32, else a small value)
+//   u8   model name length (0xFF: 300 characters), then the name's bytes
+//   u8   answer of "rtwenvironmentmode" (low 2 bits: 0 value, 1 error,
+//        2 no result, 3 value), then the value (see Reader::value)
+//   u8   size the host reports for "double" (0: 8)
+//   bus plan of QOR_UserSettings, then of InverterSpecification (planBus)
+//   u8   number of extra port data-type calls (low 3 bits); per call a
+//        selector byte and a port index
+//   steps of the first run; steps of the second run (runSteps)
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/host/block_host.h"
+#include "platform/host/loaded_module.h"
+#include "platform/host/simulation.h"
+#include "platform/host/step_inputs.h"
+#include "platform/simstruct.h"
+
+#ifndef KELVARA_FUZZ_MODULE
+#error "KELVARA_FUZZ_MODULE must give the path of the module to load"
+#endif
+
+namespace {
+
+// Host flags: a set bit picks the unusual host.
+constexpr uint16_t kFlagRefuseInputs = 1u << 0;
+constexpr uint16_t kFlagRefuseOutputs = 1u << 1;
+constexpr uint16_t kFlagRefuseDWork = 1u << 2;
+constexpr uint16_t kFlagNoGenericService = 1u << 3;
+constexpr uint16_t kFlagNoDWorkRegistration = 1u << 4;
+constexpr uint16_t kFlagNoDataTypeId = 1u << 5;
+constexpr uint16_t kFlagNoDataTypeAccess = 1u << 6;
+constexpr uint16_t kFlagTopLevelKeepsDWork = 1u << 7;
+constexpr uint16_t kFlagFailAllocation = 1u << 8;  // first start
+constexpr uint16_t kFlagNoModelContext = 1u << 9;
+constexpr uint16_t kFlagRefuseSettingsBus = 1u << 10;
+constexpr uint16_t kFlagRefuseSpecificationBus = 1u << 11;
+constexpr uint16_t kFlagWrongName = 1u << 12;
+constexpr uint16_t kFlagSecondRun = 1u << 13;
+constexpr uint16_t kFlagFailSecondAllocation = 1u << 14;
+constexpr uint16_t kFlagLenientHost = 1u << 15;  // starts even after a failed set-up
+
+constexpr uint8_t kMoreDefaultTypesAgain = 1u << 0;
+constexpr uint8_t kMoreStartTwice = 1u << 1;  // a second start without terminate
+constexpr uint8_t kMoreTerminateTwice = 1u << 2;
+constexpr uint8_t kMoreSizesTwice = 1u << 3;
+
+constexpr int32_t kMaxBusBytes = 512;
+constexpr int32_t kDoubleBytes = 8;
+constexpr int32_t kMaxSteps = 4;
+constexpr int32_t kSettingsElements = 9;
+constexpr int32_t kSpecificationElements = 10;
+constexpr int32_t kDoubleInputWidths[6] = {1, 3, 1, 3, 3, 1};  // input ports 1 to 6
+constexpr int32_t kDoubleInputCount = 12;
+constexpr int32_t kPositions = kSettingsElements + kSpecificationElements + kDoubleInputCount;
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInterestingDoubles[] = {
+    0.0,    -0.0,        1.0,         2.0,          3.0,  -1.0,  0.5,    10.0,
+    2300,   50000,       9000,        1000,         800,  1e9,   -1e300, 1e300,
+    1e-300, 2147483647., 2147483648., -2147483649., kInf, -kInf, kNaN};
+constexpr std::size_t kInterestingDoubleCount =
+    sizeof(kInterestingDoubles) / sizeof(kInterestingDoubles[0]);
+
+constexpr int32_t kInt32Min = std::numeric_limits<int32_t>::min();
+constexpr int32_t kInt32Max = std::numeric_limits<int32_t>::max();
+constexpr int32_t kInterestingInts[] = {0,
+                                        -1,
+                                        -8,
+                                        1,
+                                        7,
+                                        8,
+                                        9,
+                                        16,
+                                        64,
+                                        72,
+                                        80,
+                                        456,
+                                        1024,
+                                        -10,
+                                        kInt32Min,
+                                        kInt32Min + 1,
+                                        kInt32Max,
+                                        kInt32Max - 7,
+                                        kInt32Max - 8,
+                                        1 << 30,
+                                        -(1 << 30)};
+constexpr std::size_t kInterestingIntCount = sizeof(kInterestingInts) / sizeof(kInterestingInts[0]);
+
+// The reference inverter in nominal operation (bus elements in order).
+constexpr double kReferenceSettings[kSettingsElements] = {1, 0, 1000, 0, 0, 10, 2000, 200000, 100};
+constexpr double kReferenceSpecification[kSpecificationElements] = {9000, 50000, 30000, 0,     1000,
+                                                                    800,  0,     2300,  50000, 0};
+constexpr double kReferenceDoubles[kDoubleInputCount] = {100000, 2300, 2300, 2300, 50000, 2300,
+                                                         2300,   0,    0,    0,    0,     9000};
+
+class Reader {
+ public:
+  Reader(const uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+  uint8_t byte() { return pos_ < size_ ? data_[pos_++] : 0; }
+  int32_t int32() {
+    uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(byte()) << (8 * i);
+    return static_cast<int32_t>(v);
+  }
+  uint16_t uint16() {
+    const uint16_t low = byte();
+    return static_cast<uint16_t>(low | (static_cast<uint16_t>(byte()) << 8));
+  }
+  // A small value below `modulo`, or (selector 0xFF) any int32.
+  int32_t smallOrAny(int32_t modulo) {
+    const uint8_t b = byte();
+    return b == 0xFF ? int32() : b % modulo;
+  }
+  int32_t interestingInt() {
+    const uint8_t b = byte() % (kInterestingIntCount + 1);
+    return b < kInterestingIntCount ? kInterestingInts[b] : int32();
+  }
+  // One byte: an entry of the table of interesting doubles, or (0xF0 and up)
+  // the next 8 bytes as a raw double.
+  double value() {
+    const uint8_t b = byte();
+    if (b < 0xF0) return kInterestingDoubles[b % kInterestingDoubleCount];
+    uint8_t raw[8];
+    for (uint8_t& r : raw) r = byte();
+    double d;
+    std::memcpy(&d, raw, sizeof d);
+    return d;
+  }
+
+ private:
+  const uint8_t* data_;
+  std::size_t size_;
+  std::size_t pos_ = 0;
+};
+
+const kp::LoadedModule* gModule = nullptr;
+std::string gModuleName;
+
+// A bus as the host defines it, and the bytes of its signal the host keeps.
+struct BusPlan {
+  kp::BusLayout layout;
+  int32_t storage = 0;  // bytes of the signal buffer
+};
+
+// Plan byte: bit 0 another element count (next byte % 13), bit 1 base and
+// stride (next bytes: int8 base, stride % 25) instead of 0 and 8, bit 2 up to
+// four elements get an interesting offset, bit 3 the size moves by an int8,
+// bit 4 the size becomes an interesting value. Otherwise the bus is packed.
+BusPlan planBus(Reader& in, const char* name, int32_t elements) {
+  const uint8_t mode = in.byte();
+  int32_t count = elements;
+  if (mode & 1) count = in.byte() % 13;
+  int64_t base = 0;
+  int64_t stride = kDoubleBytes;
+  if (mode & 2) {
+    base = static_cast<int8_t>(in.byte());
+    stride = in.byte() % 25;
+  }
+  std::vector<int64_t> offsets(static_cast<std::size_t>(count));
+  for (int32_t e = 0; e < count; ++e) offsets[static_cast<std::size_t>(e)] = base + e * stride;
+  if (mode & 4) {
+    const int32_t changes = in.byte() % 4 + 1;
+    for (int32_t i = 0; i < changes && count > 0; ++i) {
+      const std::size_t element = in.byte() % static_cast<std::size_t>(count);
+      offsets[element] = in.interestingInt();
+    }
+  }
+  int64_t size = 0;  // the end of the last element
+  for (int64_t offset : offsets) size = std::max(size, offset + kDoubleBytes);
+  if (mode & 8) size += static_cast<int8_t>(in.byte());
+  if (mode & 16) size = in.interestingInt();
+  size = std::clamp<int64_t>(size, kInt32Min, kInt32Max);
+
+  BusPlan plan;
+  plan.layout.name = name;
+  plan.layout.size = static_cast<int32_t>(size);
+  plan.storage = static_cast<int32_t>(std::clamp<int64_t>(size, 0, kMaxBusBytes));
+  for (int64_t offset : offsets) {
+    // The host keeps only the first kMaxBusBytes of a larger bus, so it moves
+    // an element that would lie beyond them, yet within the bus, to the last
+    // double it keeps.
+    if (offset >= 0 && offset + kDoubleBytes > plan.storage && offset + kDoubleBytes <= size) {
+      offset = plan.storage - kDoubleBytes;
+    }
+    plan.layout.offsets.push_back(static_cast<int32_t>(offset));
+  }
+  return plan;
+}
+
+// Exactly sized signal buffers of one simulation.
+struct Signals {
+  std::unique_ptr<unsigned char[]> bus[2];
+  int32_t busBytes[2] = {};
+  std::vector<int32_t> busOffsets[2];
+  double doubles[kDoubleInputCount] = {};
+  double outputs[5] = {};
+
+  void attach(SimStruct* s, const BusPlan& settings, const BusPlan& specification) {
+    const BusPlan* plans[2] = {&settings, &specification};
+    for (int b = 0; b < 2; ++b) {
+      busBytes[b] = plans[b]->storage;
+      busOffsets[b] = plans[b]->layout.offsets;
+      bus[b].reset(new unsigned char[static_cast<std::size_t>(busBytes[b])]());
+    }
+    s->inputs[0].signal = bus[0].get();
+    s->inputs[7].signal = bus[1].get();
+    double* next = doubles;
+    for (int32_t p = 1; p <= 6; ++p) {
+      s->inputs[p].signal = next;
+      next += kDoubleInputWidths[p - 1];
+    }
+    for (int32_t p = 0; p < 5; ++p) s->outputs[p].signal = &outputs[p];
+    for (int32_t e = 0; e < kSettingsElements; ++e) set(e, kReferenceSettings[e]);
+    for (int32_t e = 0; e < kSpecificationElements; ++e) {
+      set(kSettingsElements + e, kReferenceSpecification[e]);
+    }
+    std::copy(std::begin(kReferenceDoubles), std::end(kReferenceDoubles), doubles);
+  }
+
+  // Position: 0-8 settings elements, 9-18 specification elements, 19-30 doubles.
+  void set(int32_t position, double value) {
+    if (position >= kSettingsElements + kSpecificationElements) {
+      doubles[position - kSettingsElements - kSpecificationElements] = value;
+      return;
+    }
+    const int b = position < kSettingsElements ? 0 : 1;
+    const int32_t element = b == 0 ? position : position - kSettingsElements;
+    if (element >= static_cast<int32_t>(busOffsets[b].size())) return;
+    const int64_t offset = busOffsets[b][static_cast<std::size_t>(element)];
+    if (offset < 0 || offset + kDoubleBytes > busBytes[b]) return;
+    std::memcpy(bus[b].get() + offset, &value, sizeof value);
+  }
+};
+
+// The model writes integer values within 32 bits, and 0 or 1 as the FRT flag;
+// outputs the block did not write keep their earlier values.
+void checkOutputs(const Signals& signals) {
+  for (int p = 0; p < 5; ++p) {
+    const double out = signals.outputs[p];
+    if (std::isnan(out) || out != std::trunc(out) || out < -2147483648.0 || out > 2147483647.0) {
+      __builtin_trap();
+    }
+    if (p == 4 && out != 0.0 && out != 1.0) __builtin_trap();
+  }
+}
+
+// Step byte: number of outputs calls (% (kMaxSteps + 1)); per call a command
+// byte (low 2 bits: reset, run, configure, keep), a task byte (0xFF: int32),
+// a change byte (low 3 bits: number of changes), per change a position byte and
+// a value.
+void runSteps(Reader& in, kp::ModuleCallbacks& block, SimStruct* s, Signals* signals) {
+  const int32_t steps = in.byte() % (kMaxSteps + 1);
+  for (int32_t i = 0; i < steps && signals != nullptr; ++i) {
+    const uint8_t command = in.byte() & 3;
+    if (command < 3) signals->set(0, static_cast<double>(command));
+    const uint8_t task = in.byte();
+    const int taskId = task == 0xFF ? in.int32() : task & 1;
+    const int32_t changes = in.byte() & 7;
+    for (int32_t c = 0; c < changes; ++c) {
+      const int32_t position = in.byte() % kPositions;
+      signals->set(position, in.value());
+    }
+    block.outputs(s, taskId);
+    checkOutputs(*signals);
+  }
+}
+
+int32_t portIndex(Reader& in) {
+  const uint8_t b = in.byte();
+  return b == 0xFF ? in.int32() : b % 20 - 2;  // -2 to 17 spans the room of 16 ports
+}
+
+int32_t proposedType(Reader& in, uint8_t selector, kp::BlockHost& host, bool output, int32_t port) {
+  const SimStruct* s = host.block();
+  switch (selector % 8) {
+    case 0:  // the port's declared type, as the host confirms it
+      if (port < 0 || port >= kp::kMaxPorts) return kp::kTypeDouble;
+      return output ? s->outputs[port].dataType : s->inputs[port].dataType;
+    case 1:
+      return kp::kTypeDouble;
+    case 2:
+      return kp::kTypeDynamic;
+    case 3:
+      return host.registeredBusType("QOR_UserSettings");
+    case 4:
+      return host.registeredBusType("InverterSpecification");
+    case 5:
+      return kp::kTypeInvalid;
+    case 6:
+      return kp::BlockHost::kFirstBusTypeId + 2;  // no bus of the host
+    default:
+      return in.int32();
+  }
+}
+
+// Port data types as the stand-in host settles them: every typed port
+// confirmed with its type, the block's defaults when a port is left dynamic.
+void settlePortTypes(kp::ModuleCallbacks& block, SimStruct* s) {
+  bool dynamicLeft = false;
+  for (int32_t p = 0; p < std::min(s->numInputPorts, kp::kMaxPorts); ++p) {
+    if (s->inputs[p].dataType == kp::kTypeDynamic)
+      dynamicLeft = true;
+    else
+      block.setInputPortDataType(s, p, s->inputs[p].dataType);
+  }
+  for (int32_t p = 0; p < std::min(s->numOutputPorts, kp::kMaxPorts); ++p) {
+    if (s->outputs[p].dataType == kp::kTypeDynamic)
+      dynamicLeft = true;
+    else
+      block.setOutputPortDataType(s, p, s->outputs[p].dataType);
+  }
+  if (dynamicLeft) block.setDefaultPortDataTypes(s);
+}
+
+// Every input starts from the same module state: the code-generation flag
+// answered 0 by a standalone query, and the model reset by one simulation step
+// of the reference inverter.
+void resetModuleState() {
+  kp::BlockHost host;
+  host.script.sfunctionName = gModuleName;
+  host.script.simulationMode = 2;
+  host.script.codeGenerationMode = 1;
+  host.matlab.value = 0.0;
+  host.apply();
+  kp::ModuleCallbacks block(*gModule, host.block());
+  block.initializeSizes(host.block());
+
+  host.script = kp::HostScript{};
+  host.script.sfunctionName = gModuleName;
+  host.apply();
+  kp::Simulation simulation(block, host);
+  std::string error;
+  if (!simulation.setUp(error)) {
+    std::fprintf(stderr, "reference simulation fails: %s\n", error.c_str());
+    std::abort();
+  }
+  kp::StepInputs inputs;
+  std::copy(std::begin(kReferenceSettings), std::end(kReferenceSettings), inputs.settings);
+  inputs.settings[0] = 0.0;  // reset
+  std::copy(std::begin(kReferenceSpecification), std::end(kReferenceSpecification),
+            inputs.specification);
+  simulation.step(inputs);
+  simulation.terminate();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+  std::string error;
+  static std::unique_ptr<kp::LoadedModule> module =
+      kp::LoadedModule::open(KELVARA_FUZZ_MODULE, error);
+  if (module == nullptr) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    std::abort();
+  }
+  gModuleName = kp::expectedSFunctionName(KELVARA_FUZZ_MODULE);
+  if (!kp::checkModule(*module, gModuleName, error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    std::abort();
+  }
+  gModule = module.get();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  resetModuleState();
+  Reader in(data, size);
+
+  const uint16_t flags = in.uint16();
+  const uint8_t more = in.byte();
+  kp::BlockHost host;
+  kp::HostScript& script = host.script;
+  script.simulationMode = in.smallOrAny(5);
+  script.codeGenerationMode = in.smallOrAny(6);
+  script.dialogParamCount = in.smallOrAny(3);
+  script.refuseInputPorts = (flags & kFlagRefuseInputs) != 0;
+  script.refuseOutputPorts = (flags & kFlagRefuseOutputs) != 0;
+  script.refuseDWork = (flags & kFlagRefuseDWork) != 0;
+  script.genericServicePresent = (flags & kFlagNoGenericService) == 0;
+  script.dworkRegistrationPresent = (flags & kFlagNoDWorkRegistration) == 0;
+  script.dataTypeIdPresent = (flags & kFlagNoDataTypeId) == 0;
+  script.dataTypeAccessPresent = (flags & kFlagNoDataTypeAccess) == 0;
+  script.topLevelKeepsDWork = (flags & kFlagTopLevelKeepsDWork) != 0;
+  script.failAllocation = (flags & kFlagFailAllocation) != 0;
+  script.modelContextPresent = (flags & kFlagNoModelContext) == 0;
+  if (flags & kFlagRefuseSettingsBus) script.refusedBuses.push_back("QOR_UserSettings");
+  if (flags & kFlagRefuseSpecificationBus) script.refusedBuses.push_back("InverterSpecification");
+  script.sfunctionName = (flags & kFlagWrongName) ? "KelvaraInverter_SFunction99" : gModuleName;
+
+  const uint8_t nameLength = in.byte();
+  const int32_t length = nameLength == 0xFF ? 300 : nameLength % 24;
+  script.modelName.clear();
+  for (int32_t i = 0; i < length; ++i) {
+    const char c = static_cast<char>(in.byte());
+    script.modelName.push_back(c != '\0' ? c : 'm');
+  }
+
+  const uint8_t answer = in.byte() & 3;
+  host.matlab.answer = answer == 1   ? EnvironmentAnswer::Error
+                       : answer == 2 ? EnvironmentAnswer::NoResult
+                                     : EnvironmentAnswer::Value;
+  host.matlab.value = in.value();
+  const uint8_t doubleSize = in.byte();
+  script.doubleSize = doubleSize == 0 ? kDoubleBytes : in.interestingInt();
+
+  const BusPlan settings = planBus(in, "QOR_UserSettings", kSettingsElements);
+  const BusPlan specification = planBus(in, "InverterSpecification", kSpecificationElements);
+  host.defineBus(settings.layout);
+  host.defineBus(specification.layout);
+  host.apply();
+
+  SimStruct* s = host.block();
+  kp::ModuleCallbacks block(*gModule, s);
+
+  // Set-up, in the host's order.
+  block.initializeSizes(s);
+  if (more & kMoreSizesTwice) block.initializeSizes(s);
+  block.initializeSampleTimes(s);
+  settlePortTypes(block, s);
+  const int32_t calls = in.byte() & 7;
+  for (int32_t i = 0; i < calls; ++i) {
+    const uint8_t selector = in.byte();
+    const bool output = (selector & 1) != 0;
+    const int32_t port = portIndex(in);
+    const int32_t type = proposedType(in, static_cast<uint8_t>(selector >> 1), host, output, port);
+    if (output)
+      block.setOutputPortDataType(s, port, type);
+    else
+      block.setInputPortDataType(s, port, type);
+  }
+  if (more & kMoreDefaultTypesAgain) block.setDefaultPortDataTypes(s);
+  block.setWorkWidths(s);
+
+  // The host feeds only the interface it knows; otherwise it gives no signals.
+  std::string why;
+  const bool setUp = s->errorStatus == nullptr && kp::checkBlockInterface(host, why);
+  Signals signals;
+  if (setUp) signals.attach(s, settings, specification);
+  Signals* fed = setUp ? &signals : nullptr;
+
+  if (setUp || (flags & kFlagLenientHost)) {
+    s->errorStatus = nullptr;
+    block.start(s);
+    if (more & kMoreStartTwice) block.start(s);
+    runSteps(in, block, s, fed);
+    block.terminate(s);
+    if (more & kMoreTerminateTwice) block.terminate(s);
+    if (flags & kFlagSecondRun) {
+      s->errorStatus = nullptr;
+      s->failAllocation = (flags & kFlagFailSecondAllocation) ? 1 : 0;
+      block.start(s);
+      runSteps(in, block, s, fed);
+      block.terminate(s);
+    }
+  } else if (more & kMoreTerminateTwice) {
+    block.terminate(s);  // a terminate without start finds no table
+  }
+  return 0;
+}

@@ -1,0 +1,23 @@
+// Saturating helpers of the fault current arithmetic that is formed in 64 bits.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+
+namespace qor::frt {
+
+inline int32_t saturateToInt32(int64_t v) {
+  if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+  if (v < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(v);
+}
+
+// a * b in 64 bits, saturated to the int64 range instead of overflowing.
+inline int64_t saturatingMul64(int64_t a, int64_t b) {
+  int64_t product = 0;
+  if (!__builtin_mul_overflow(a, b, &product)) return product;
+  const bool negative = (a < 0) != (b < 0);
+  return negative ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
+}
+
+}  // namespace qor::frt
