@@ -266,9 +266,24 @@ StepOutputs BlockHost::outputs() const {
   return out;
 }
 
+void BlockHost::loadBus(int32_t port, const double* values, int32_t count) {
+  if (port >= static_cast<int32_t>(inputStorage_.size())) return;
+  const BusLayout* bus = busOfType(block_.inputs[port].dataType);
+  if (bus == nullptr) return;
+  auto* bytes =
+      reinterpret_cast<unsigned char*>(inputStorage_[static_cast<std::size_t>(port)].data());
+  const int32_t elements = std::min(count, static_cast<int32_t>(bus->offsets.size()));
+  for (int32_t e = 0; e < elements; ++e) {
+    const int32_t offset = bus->offsets[static_cast<std::size_t>(e)];
+    if (offset >= 0 && offset <= bus->size - kDoubleBytes) {
+      std::memcpy(bytes + offset, &values[e], sizeof(double));
+    }
+  }
+}
+
 void BlockHost::loadInputs(const StepInputs& inputs) {
-  for (int32_t e = 0; e < 9; ++e) setBusElement(0, e, inputs.settings[e]);
-  for (int32_t e = 0; e < 10; ++e) setBusElement(7, e, inputs.specification[e]);
+  loadBus(0, inputs.settings, 9);
+  loadBus(7, inputs.specification, 10);
   const double* sources[6] = {inputs.powerSetpoint,           inputs.phaseVoltages,
                               inputs.gridFrequency,           inputs.positiveSequenceVoltage,
                               inputs.negativeSequenceVoltage, inputs.activePower};
