@@ -34,11 +34,12 @@ kp::StepInputs nominalInputs(double command) {
   return in;
 }
 
-// All three phases at 50 %: a voltage dip that fault ride-through answers.
+// All three phases at 80 %: a voltage dip that fault ride-through answers
+// with reactive current injection.
 kp::StepInputs dipInputs() {
   kp::StepInputs in = nominalInputs(1.0);
-  for (double& u : in.phaseVoltages) u = 1150;
-  in.positiveSequenceVoltage[0] = in.positiveSequenceVoltage[1] = 1150;
+  for (double& u : in.phaseVoltages) u = 1840;
+  in.positiveSequenceVoltage[0] = in.positiveSequenceVoltage[1] = 1840;
   return in;
 }
 
@@ -57,6 +58,7 @@ void runDirect(benchmark::State& state, const kp::StepInputs& in, int settleStep
     directStep(in, out);
     benchmark::DoNotOptimize(out);
   }
+  state.counters["frtActive"] = out.values[4];  // 1 while the fault case rides through
 }
 
 void BM_ModelStep_Normal(benchmark::State& state) {
@@ -101,6 +103,7 @@ void runModule(benchmark::State& state, const kp::StepInputs& in, int settleStep
     block.callbacks->outputs(s, 0);
     benchmark::ClobberMemory();
   }
+  state.counters["frtActive"] = block.host.output(4);
 }
 
 void BM_MdlOutputs_Normal(benchmark::State& state) {

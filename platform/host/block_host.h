@@ -107,6 +107,8 @@ class BlockHost {
   int32_t answerTypeSize(const char* path, int32_t typeId, int32_t attribute);
 
  private:
+  void loadBus(int32_t port, const double* values, int32_t count);
+
   std::vector<BusLayout> buses_;
   std::vector<bool> registered_;
   std::string modelName_;

@@ -105,6 +105,32 @@ TEST(LoadedModule, RunsTheWholeBlockThroughTheGateway) {
   EXPECT_EQ(block.host.block()->userData, nullptr);
 }
 
+TEST(LoadedModule, BusesWithOtherOffsetsGiveTheSameSteps) {
+  auto module = load(KELVARA_MODULE_A);
+  ASSERT_NE(module, nullptr);
+  HostedModule block(*module, KELVARA_MODULE_A_NAME);
+  // Settings with a gap after every element; the specification in reverse order.
+  kp::BusLayout settings{"QOR_UserSettings", {}, 9 * 16};
+  for (int32_t e = 0; e < 9; ++e) settings.offsets.push_back(16 * e + 8);
+  kp::BusLayout spec{"InverterSpecification", {}, 80};
+  for (int32_t e = 0; e < 10; ++e) spec.offsets.push_back(72 - 8 * e);
+  block.host.defineBus(settings);
+  block.host.defineBus(spec);
+  block.host.apply();
+  std::string error;
+  ASSERT_TRUE(block.simulation->setUp(error)) << error;
+
+  const std::vector<kp::StepInputs> steps = bundledSteps();
+  const std::vector<kp::StepOutputs> expected = directRun(steps);
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    const kp::StepOutputs out = block.simulation->step(steps[i]);
+    for (int p = 0; p < 5; ++p) {
+      ASSERT_EQ(out.values[p], expected[i].values[p]) << "step " << i + 1 << " output " << p;
+    }
+  }
+  block.simulation->terminate();
+}
+
 TEST(TwoModules, KeepTheirOwnCodeGenerationFlag) {
   if (std::strlen(KELVARA_MODULE_B) == 0) GTEST_SKIP() << "only one instance is built";
   auto moduleA = load(KELVARA_MODULE_A);

@@ -199,6 +199,27 @@ TEST_F(StepCommands, RunBeforeConfigureGivesNoCurrent) {
   EXPECT_EQ(model.out[4], 0.0);
 }
 
+TEST_F(StepCommands, ResetDuringFaultRideThroughLeavesItAndOutput4Alone) {
+  model.settings[5] = 10.0;  // preset regions
+  model.settings[6] = 2000;
+  model.reset();
+  model.configure();
+  model.run(10000);
+  // A dip to 50 %: regions 2 and 3 detect, fault ride-through becomes active.
+  for (double& u : model.phaseVoltages) u = 1150;
+  model.positiveSequenceVoltage[0] = 1150;
+  model.positiveSequenceVoltage[1] = 1150;
+  model.run(3);
+  ASSERT_TRUE(frt.active);
+  ASSERT_EQ(model.out[4], 1.0);
+  model.reset();
+  EXPECT_EQ(model.out[0], 0.0);
+  EXPECT_EQ(model.out[1], 0.0);
+  EXPECT_EQ(model.out[4], 1.0);
+  EXPECT_TRUE(frt.active);
+  EXPECT_EQ(frt.enable.value, 1);
+}
+
 TEST(MaxMinOfThree, TakesExtremesAsDoubles) {
   // 230.9, 231.2, 229.5 V: the extremes are truncated after the choice.
   EXPECT_EQ(max3(2309.0, 2312.0, 2295.0), 2312.0);

@@ -46,6 +46,9 @@ TEST(ModelRegistry, StaticInitialisationFillsTheRegistryInConstructionOrder) {
   for (const Range& r : ranges) {
     EXPECT_EQ(static_cast<const void*>(ObjectRegistry::objects[r.first]), r.object) << r.name;
   }
+  // The parameter set's first and last values close its range.
+  EXPECT_EQ(ObjectRegistry::objects[218], &qorParameter.phaseCount);
+  EXPECT_EQ(ObjectRegistry::objects[254], &qorParameter.startupRampRateSelect);
   EXPECT_TRUE(entriesLieInside(frt, 0, 82));
   EXPECT_TRUE(entriesLieInside(lineCosPhiOverP, 83, 100));
   EXPECT_TRUE(entriesLieInside(lineTanPhiOverU, 101, 114));
