@@ -213,6 +213,12 @@ bool BlockHost::allocateSignals(std::string& error) {
     InputPort& port = block_.inputs[p];
     std::size_t doubles = 0;
     if (const BusLayout* bus = busOfType(port.dataType)) {
+      // A bus definition of the host's own: refuse a size no signal can have.
+      if (bus->size < 0) {
+        error = "input port " + std::to_string(p) + " has a bus of negative size " +
+                std::to_string(bus->size);
+        return false;
+      }
       doubles = (static_cast<std::size_t>(bus->size) + kDoubleBytes - 1) / kDoubleBytes;
     } else if (port.dataType == kTypeDouble && port.width >= 1 && port.width <= kMaxSignalWidth) {
       doubles = static_cast<std::size_t>(port.width);
@@ -244,7 +250,8 @@ void BlockHost::setBusElement(int32_t port, int32_t element, double value) {
     return;
   }
   const int32_t offset = bus->offsets[static_cast<std::size_t>(element)];
-  if (offset < 0 || offset > bus->size - kDoubleBytes) return;
+  // 64-bit bound: a size near INT32_MIN must not wrap.
+  if (offset < 0 || int64_t{offset} > int64_t{bus->size} - kDoubleBytes) return;
   auto* bytes =
       reinterpret_cast<unsigned char*>(inputStorage_[static_cast<std::size_t>(port)].data());
   std::memcpy(bytes + offset, &value, sizeof value);

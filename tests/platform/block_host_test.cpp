@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -113,6 +114,27 @@ TEST(BlockHost, SignalsFollowTheDeclaredPorts) {
   s->inputs[1].width = 0;  // a double port without width has no signal layout
   EXPECT_FALSE(host.allocateSignals(error));
   EXPECT_NE(error.find("input port 1"), std::string::npos);
+}
+
+// A bus the host defines with a size no signal can have is refused with a
+// message, never allocated; element writes near the int32 limits stay bounded.
+TEST(BlockHost, BusOfImpossibleSizeIsRefused) {
+  for (const int32_t size : {-8, -1, INT32_MIN}) {
+    kp::BlockHost host;
+    kp::BusLayout bus = kp::BusLayout::packed("QOR_UserSettings", 9);
+    bus.size = size;
+    host.defineBus(bus);
+    SimStruct* s = host.block();
+    int32_t id = 0;
+    kp::BusTypeRegistration registration{"QOR_UserSettings", &id};
+    kp::callGenericService(s, kp::kServiceRegisterBusType, 0, &registration);
+    kp::registerInputPortCount(s, 1);
+    s->inputs[0].dataType = id;
+    std::string error;
+    EXPECT_FALSE(host.allocateSignals(error)) << size;
+    EXPECT_NE(error.find("negative size"), std::string::npos) << error;
+    host.setBusElement(0, 0, 1.0);  // no signal: ignored
+  }
 }
 
 TEST(LoadedModule, ExpectedNameIsTheFileNameWithoutExtension) {
