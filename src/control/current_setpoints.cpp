@@ -198,10 +198,14 @@ int32_t reactiveCurrentForQrel(int32_t qRel, int32_t voltage) {
 int32_t compensateReactiveCurrent(int32_t q, int32_t voltage, int32_t* compensationOut) {
   const QorParameter& p = qorParameter;
   const int32_t nominal = static_cast<int32_t>(p.nominalVoltage.value);
+  // A zero coefficient (the usual case) gives a zero term whatever the
+  // divisor, so its division is left out.
   const int32_t proportional =
-      nominal == 0 ? 0 : truncatingDiv32(wrappingMul32(voltage, p.compensationK1), nominal);
+      nominal == 0 || p.compensationK1 == 0
+          ? 0
+          : truncatingDiv32(wrappingMul32(voltage, p.compensationK1), nominal);
   const int32_t scaled =
-      p.compensationK3 == 0
+      p.compensationK3 == 0 || p.compensationK2 == 0
           ? 0
           : truncatingDiv32(wrappingMul32(voltage, p.compensationK2), p.compensationK3);
   const int32_t c = wrappingAdd32(proportional, scaled);
@@ -254,9 +258,16 @@ void limitCurrentVector(int32_t* d, int32_t* q, int32_t qOffset, int32_t limit, 
     // Both components shrink by the same Q15 factor; magnitude in 64 bits.
     const int64_t dd = *d;
     const int64_t ee = e;
-    const int64_t m = sqrtU64(static_cast<uint64_t>(dd * dd) + static_cast<uint64_t>(ee * ee));
+    const uint64_t squared = static_cast<uint64_t>(dd * dd) + static_cast<uint64_t>(ee * ee);
     int64_t f = 32768;
-    if (m > limit && m != 0) f = (static_cast<int64_t>(limit) << 15) / m;
+    // Inside the circle (squared <= limit^2, both exact as doubles below 2^30)
+    // the truncated root is at most limit and the factor stays 1.0: the root
+    // is only taken outside it.
+    const int64_t l = limit;
+    if (limit < 0 || squared > static_cast<uint64_t>(l * l)) {
+      const int64_t m = sqrtU64(squared);
+      if (m > limit && m != 0) f = (l << 15) / m;
+    }
     *d = saturateToInt32((dd * f) >> 15);
     *q = wrappingAdd32(qOffset, saturateToInt32((f * ee) >> 15));
     return;

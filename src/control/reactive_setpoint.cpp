@@ -10,6 +10,7 @@
 namespace {
 
 constexpr uint32_t kLastMode = 7;
+constexpr uint32_t kFirstCharacteristicMode = 4;
 constexpr int32_t kCosPhiScale = 2000;
 constexpr int32_t kPercentScale = 100000;
 
@@ -65,7 +66,23 @@ void presetNewModeNeutral(uint32_t mode) {
   }
 }
 
-// Target of mode 0..7; p is the power and u the voltage, both in 0.001 %.
+// Power (W) in 0.001 % of the rated active power, consumption counted like
+// feed-in; formed in 64 bits so that large powers cannot overflow.
+int32_t relativePower(int32_t power) {
+  const int64_t rated = qorParameter.ratedActivePower.value;
+  const int64_t powerPercent =
+      rated == 0 ? 0 : ((static_cast<int64_t>(power) * 1000) / rated) * 100;
+  return saturateToInt32(powerPercent < 0 ? -powerPercent : powerPercent);
+}
+
+// Voltage (0.1 V) in 0.001 % of the nominal voltage, formed in 32 bits.
+int32_t relativeVoltage(uint32_t voltage) {
+  const uint32_t nominal = qorParameter.nominalVoltage.value;
+  return nominal == 0 ? 0 : static_cast<int32_t>((voltage * 100000u) / nominal);
+}
+
+// Target of mode 0..7; p is the power and u the voltage, both in 0.001 %
+// (read by modes 4 to 7 only).
 FilterSetting modeSetting(uint32_t mode, int32_t p, int32_t u) {
   const QorParameter& q = qorParameter;
   switch (mode) {
@@ -192,16 +209,13 @@ void updateReactiveSetpoint(uint32_t voltage, int32_t power) {
   s.activeReactiveMode = static_cast<int32_t>(requested);
   if (requested > kLastMode) return;
 
-  // Power in 0.001 % of the rated active power, consumption counted like
-  // feed-in; voltage in 0.001 % of the nominal voltage. The power is formed
-  // in 64 bits so that large powers cannot overflow.
-  const int64_t rated = qorParameter.ratedActivePower.value;
-  const int64_t powerPercent =
-      rated == 0 ? 0 : ((static_cast<int64_t>(power) * 1000) / rated) * 100;
-  const int32_t p = saturateToInt32(powerPercent < 0 ? -powerPercent : powerPercent);
-  const uint32_t nominal = qorParameter.nominalVoltage.value;
-  const int32_t u = nominal == 0 ? 0 : static_cast<int32_t>((voltage * 100000u) / nominal);
-
+  // Only the characteristics (modes 4 to 7) read power and voltage.
+  int32_t p = 0;
+  int32_t u = 0;
+  if (requested >= kFirstCharacteristicMode) {
+    p = relativePower(power);
+    u = relativeVoltage(voltage);
+  }
   configureLag(modeSetting(requested, p, u));
   filter.step();
 }

@@ -54,6 +54,15 @@ class RampFilter {
 
   // One move toward the target.
   void step() {
+    // A settled filter stays settled: with the output on the target, the
+    // linear step (step size >= 0) and the lag ((rate * t + t) / (rate + 1)
+    // = t) both leave the output as it is and clear moving. Most filters sit
+    // there on most steps, so that case skips the division. The rate is a
+    // stored magnitude (never negative once configured).
+    if (outputQ30 == targetQ30 && rate >= 0) {
+      moving = 0;
+      return;
+    }
     if (linear != 0U) {
       stepLinear();
     } else {

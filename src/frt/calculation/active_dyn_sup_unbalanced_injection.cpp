@@ -65,10 +65,12 @@ void ActiveDynSupUnbalancedInjection::calculate(int32_t u, int32_t neg1, int32_t
     currentB = limitSigned(negSeqCurrent(neg1, peak, nominal, gainNegSeq.value), 16);
   }
 
-  // Magnitudes; |q| <= 65535, so q x q fits an unsigned 32-bit value. The
-  // negative-sequence sum of squares is formed in 64 bits and saturated.
-  const int32_t a = sqrtU32(static_cast<uint32_t>(q) * static_cast<uint32_t>(q));
-  const int32_t b = sqrtU32(clampToU32(square(currentA) + square(currentB)));
+  // Magnitudes. |q| <= 65535, so the root of q x q (a perfect square below
+  // 2^32, exact as a double) is exactly |q|. The negative-sequence sum of
+  // squares is formed in 64 bits and saturated; a balanced fault has none.
+  const int32_t a = q < 0 ? -q : q;
+  const int32_t b =
+      currentA == 0 && currentB == 0 ? 0 : sqrtU32(clampToU32(square(currentA) + square(currentB)));
   const int32_t total = a + b;
 
   if (total > peak) {
