@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "fixedpoint/saturation.h"
+
 namespace {
 
 constexpr int kOk = static_cast<int>(UpdateStatus::Ok);
@@ -10,12 +12,6 @@ constexpr int kInvalid = static_cast<int>(UpdateStatus::Invalid);
 
 // 10^8: the limit moves by the whole span when (input - start) x gradient reaches it.
 constexpr int64_t kGradientScale = 100000000;
-
-int32_t saturateToInt32(int64_t v) {
-  if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
-  if (v < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
-  return static_cast<int32_t>(v);
-}
 
 int32_t smallestOf(int32_t a, int32_t b, int32_t c) {
   int32_t m = a < b ? a : b;

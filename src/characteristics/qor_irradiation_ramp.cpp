@@ -4,18 +4,13 @@
 #include <limits>
 
 #include "control/model_objects.h"
+#include "fixedpoint/saturation.h"
 
 namespace {
 
 constexpr int32_t kFullScaleQ15 = 0x8000;
 // PowerLimitSource of the irradiation ramp: its limit was the binding upper power limit.
 constexpr int32_t kIrradiationSource = 7;
-
-int32_t saturateToInt32(int64_t v) {
-  if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
-  if (v < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
-  return static_cast<int32_t>(v);
-}
 
 // a x 32768 / b, truncating, saturated to 32 bits; equals (a << 15) / b for
 // |a| < 65536. Beyond +-2^47 the quotient saturates whatever b is, so a is

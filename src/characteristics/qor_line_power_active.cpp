@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "fixedpoint/saturation.h"
+
 namespace {
 
 constexpr int32_t kIdle = static_cast<int32_t>(LimiterState::Idle);
@@ -17,12 +19,6 @@ constexpr int32_t kFullScale = 100000;  // 100 % in 0.001 % of rated power
 constexpr int32_t kRampLinear = 1;
 constexpr int32_t kRampLag = 0;
 constexpr uint64_t kGradientScale = 100000000;  // 10^8, see DeratingType::gradient
-
-int32_t saturateToInt32(int64_t v) {
-  if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
-  if (v < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
-  return static_cast<int32_t>(v);
-}
 
 uint64_t magnitude(int64_t v) {
   return v < 0 ? uint64_t{0} - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);

@@ -6,7 +6,7 @@
 #include "control/model_objects.h"
 #include "control/power_limits.h"
 #include "control/reactive_setpoint.h"
-#include "control/saturation.h"
+#include "fixedpoint/saturation.h"
 #include "control/tan_phi_table.h"
 #include "fixedpoint/fixed_point.h"
 #include "fixedpoint/wrapping.h"

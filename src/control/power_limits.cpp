@@ -4,7 +4,7 @@
 
 #include "control/control_interface.h"
 #include "control/model_objects.h"
-#include "control/saturation.h"
+#include "fixedpoint/saturation.h"
 #include "fixedpoint/wrapping.h"
 
 PowerLimitRegisters powerLimitRegisters;

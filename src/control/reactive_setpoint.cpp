@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "control/model_objects.h"
-#include "control/saturation.h"
+#include "fixedpoint/saturation.h"
 #include "fixedpoint/fixed_point.h"
 #include "fixedpoint/wrapping.h"
 

@@ -4,7 +4,7 @@
 #include "control/model_objects.h"
 #include "fixedpoint/fixed_point.h"
 #include "fixedpoint/wrapping.h"
-#include "frt/saturation.h"
+#include "fixedpoint/saturation.h"
 
 namespace qor::frt::calculation {
 

@@ -1,10 +1,11 @@
-// Saturating helpers of the fault current arithmetic that is formed in 64 bits.
+// Saturation of 64-bit intermediates to the width a value is stored in.
+// Products that 32-bit arithmetic would let wrap for large ratings or low
+// voltages are formed in 64 bits and clamped: equal to the 32-bit result
+// wherever that one does not wrap.
 #pragma once
 
 #include <cstdint>
 #include <limits>
-
-namespace qor::frt {
 
 inline int32_t saturateToInt32(int64_t v) {
   if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
@@ -19,5 +20,3 @@ inline int64_t saturatingMul64(int64_t a, int64_t b) {
   const bool negative = (a < 0) != (b < 0);
   return negative ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
 }
-
-}  // namespace qor::frt
