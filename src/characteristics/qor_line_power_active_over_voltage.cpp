@@ -88,9 +88,9 @@ void QorLinePowerActiveOverVoltage::reset() {
   extremePower = 0;
   upperLimit = 100000;
   lowerLimit = -100000;
-  state = static_cast<int32_t>(LimiterState::Idle);
-  previousState = static_cast<int32_t>(LimiterState::Idle);
-  lastStateSeen = static_cast<int32_t>(LimiterState::Idle);
+  state = LimiterState::Idle;
+  previousState = LimiterState::Idle;
+  lastStateSeen = LimiterState::Idle;
   activationDelay.value = 0;
   releaseDelay.value = 0;
   // Output and target both full scale, as a first-order lag.
