@@ -1,16 +1,12 @@
-#include "frt/detection/detection_mode.h"
+#include "frt/detection.h"
 
+#include "control/control_interface.h"
 #include "fixedpoint/wrapping.h"
+#include "frt/region_id.h"
 
 namespace qor::frt::detection {
 
-namespace {
-
-uint32_t regionId(uint32_t base, int index) {
-  return base | ((static_cast<uint32_t>(index) & 0xFFu) << 16);
-}
-
-}  // namespace
+// ---- DetectionMode: thresholds, counters and the recorded values ----------
 
 DetectionMode::DetectionMode(int index)
     : threshold{200000, regionId(0x8C00191Eu, index), -3, ParameterMode::Optional},
@@ -74,6 +70,54 @@ void DetectionMode::resetWithCounters() {
   DetectionMode::reset();
   releaseBlock = 0;
   minActive = 0;
+}
+
+// ---- Static: the largest or the smallest phase voltage --------------------
+
+void Static::reset() {
+  resetWithCounters();
+}
+
+bool Static::detect(int32_t uMin, int32_t uMax, int32_t uPos, int32_t /*uNeg*/, int32_t activePrev,
+                    int32_t reactivePrev) {
+  const int32_t v = direction > 0 ? uMax : uMin;  // 0.1 V
+  // Without a normalising voltage nothing is beyond.
+  const bool beyond = effectiveNominal != 0 && isBeyond(normalise(v));
+  if (advance(beyond)) {
+    capture = FaultCapture{uPos, activePrev, reactivePrev};
+  }
+  return detected;
+}
+
+// ---- UacPosNorm: positive sequence plus or minus negative sequence --------
+
+void UacPosNorm::reset() {
+  resetWithCounters();
+}
+
+bool UacPosNorm::detect(int32_t /*uMin*/, int32_t /*uMax*/, int32_t uPos, int32_t uNeg,
+                        int32_t activePrev, int32_t reactivePrev) {
+  bool beyond = false;
+  if (effectiveNominal != 0) {
+    // Each sequence normalised on its own (0.001 % of effectiveNominal).
+    const int64_t p = normalise(uPos);
+    const int64_t n = normalise(uNeg);
+    beyond = isBeyond(direction > 0 ? p + n : p - n);
+  }
+  if (advance(beyond)) {
+    // The long-term positive-sequence average is the reference, not uPos.
+    capture = FaultCapture{preFaultUPos(), activePrev, reactivePrev};
+  }
+  return detected;
+}
+
+// ---- Dynamic: records its inputs, never detects ---------------------------
+
+bool Dynamic::detect(int32_t /*uMin*/, int32_t /*uMax*/, int32_t uPos, int32_t /*uNeg*/,
+                     int32_t activePrev, int32_t reactivePrev) {
+  capture = FaultCapture{uPos, activePrev, reactivePrev};
+  detected = false;
+  return false;
 }
 
 }  // namespace qor::frt::detection
