@@ -1,7 +1,6 @@
 #include "frt/calculation.h"
 
 #include "control/control_interface.h"
-#include "control/model_objects.h"
 #include "fixedpoint/fixed_point.h"
 #include "fixedpoint/saturation.h"
 #include "fixedpoint/wrapping.h"
@@ -43,7 +42,7 @@ Active::Active(int index)
 void ActiveNominalBased::calculate(int32_t u, int32_t /*neg1*/, int32_t /*neg2*/, int32_t* active,
                                    int32_t* reactive, int32_t* negA, int32_t* negB) {
   const detection::FaultCapture& before = detection->capture;
-  const int32_t peak = qorParameter.ratedPeakCurrentQ15;  // Q15 of half the current range
+  const int32_t peak = ratedPeakCurrentQ15();  // Q15 of half the current range
 
   // Voltage drop in whole percent of the nominal voltage, negative for a rise.
   // Without a nominal voltage no drop is measured.
@@ -101,8 +100,8 @@ void ActiveDynSupUnbalancedInjection::calculate(int32_t u, int32_t neg1, int32_t
                                                 int32_t* active, int32_t* reactive, int32_t* negA,
                                                 int32_t* negB) {
   const detection::FaultCapture& before = detection->capture;
-  const int32_t peak = qorParameter.ratedPeakCurrentQ15;  // Q15 of half the current range
-  const int32_t nominal = nominalVoltage.value;           // 0.1 V
+  const int32_t peak = ratedPeakCurrentQ15();    // Q15 of half the current range
+  const int32_t nominal = nominalVoltage.value;  // 0.1 V
 
   int32_t activeCurrent = 0;
 
