@@ -66,8 +66,8 @@ int32_t QorIrradiationRamp::process(int32_t current, int32_t voltage) {
   if (!initialised) {
     update();  // through the virtual table, as any update
     // mA per period: rated current x Q15 increment, 64-bit product, arithmetic shift.
-    risingCurrentStep = saturateToInt32(
-        (static_cast<int64_t>(ratedCurrentPerPhase()) * risingIncrementQ15) >> 15);
+    risingCurrentStep =
+        saturateToInt32((static_cast<int64_t>(ratedCurrentPerPhase()) * risingIncrementQ15) >> 15);
     initialised = true;
   }
 

@@ -7,7 +7,6 @@
 
 namespace {
 
-
 constexpr int32_t kFullScale = 100000;  // 100 % in 0.001 % of rated power
 constexpr int32_t kRampLinear = 1;
 constexpr int32_t kRampLag = 0;
@@ -92,7 +91,8 @@ void QorLinePowerActive::releaseLimits() {
 void QorLinePowerActive::getLimits(int32_t* upper, int32_t* lower) {
   upperRamp.step();
   lowerRamp.step();
-  if (state == LimiterState::Active && upperRamp.moving == 1 && (useLag == 1 || stateEntered == 1)) {
+  if (state == LimiterState::Active && upperRamp.moving == 1 &&
+      (useLag == 1 || stateEntered == 1)) {
     *upper = upperRamp.scaledOutput();
     *lower = lowerRamp.scaledOutput();
     return;

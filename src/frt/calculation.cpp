@@ -1,3 +1,9 @@
+// The fault current calculations of qor::frt::calculation: Passiv and
+// ZeroCurrent, then the configurable values of Active and the two
+// calculations with gains, ActiveNominalBased and
+// ActiveDynSupUnbalancedInjection (ActiveBaundaryBased writes nothing and is
+// defined in the header). Currents in Q15 of half the current range, voltages
+// in 0.1 V, gains in 0.001.
 #include "frt/calculation.h"
 
 #include "control/control_interface.h"

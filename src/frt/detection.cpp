@@ -1,3 +1,8 @@
+// The voltage fault detections of qor::frt::detection: the shared state
+// machine of DetectionMode (threshold derivation, enter / hold / leave /
+// release block, the record of the pre-fault values), then what Static,
+// UacPosNorm and Dynamic compare and record. Voltages in 0.1 V, measures and
+// thresholds in 0.001 % of the normalising voltage.
 #include "frt/detection.h"
 
 #include "control/control_interface.h"
