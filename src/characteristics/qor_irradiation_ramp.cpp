@@ -3,14 +3,12 @@
 #include <cstdint>
 #include <limits>
 
-#include "control/model_objects.h"
+#include "control/control_interface.h"
 #include "fixedpoint/saturation.h"
 
 namespace {
 
 constexpr int32_t kFullScaleQ15 = 0x8000;
-// PowerLimitSource of the irradiation ramp: its limit was the binding upper power limit.
-constexpr int32_t kIrradiationSource = 7;
 
 // a x 32768 / b, truncating, saturated to 32 bits; equals (a << 15) / b for
 // |a| < 65536. Beyond +-2^47 the quotient saturates whatever b is, so a is
@@ -68,8 +66,8 @@ int32_t QorIrradiationRamp::process(int32_t current, int32_t voltage) {
   if (!initialised) {
     update();  // through the virtual table, as any update
     // mA per period: rated current x Q15 increment, 64-bit product, arithmetic shift.
-    risingCurrentStep = saturateToInt32(
-        (static_cast<int64_t>(qorParameter.ratedCurrentPerPhase) * risingIncrementQ15) >> 15);
+    risingCurrentStep =
+        saturateToInt32((static_cast<int64_t>(ratedCurrentPerPhase()) * risingIncrementQ15) >> 15);
     initialised = true;
   }
 
@@ -80,14 +78,14 @@ int32_t QorIrradiationRamp::process(int32_t current, int32_t voltage) {
       // irradiation limit was binding); otherwise restart one step above it.
       const int32_t candidate =
           saturateToInt32(static_cast<int64_t>(upperCurrentLimit) + risingCurrentStep);
-      if (candidate < current || controlState.upperLimitSource == kIrradiationSource) {
+      if (candidate < current || irradiationLimitCutTheCurrent()) {
         upperCurrentLimit = candidate;
       } else {
         upperCurrentLimit = saturateToInt32(static_cast<int64_t>(current) + risingCurrentStep);
       }
       // 0.1 V x mA / 10000 = W, in 64 bits.
       const int64_t power = static_cast<int64_t>(voltage) * upperCurrentLimit / 10000;
-      const int32_t perPhase = qorParameter.activePowerPerPhase;
+      const int32_t perPhase = activePowerPerPhase();
       if (power > perPhase) {
         upperPowerLimit = kFullScaleQ15;
       } else if (perPhase == 0) {

@@ -7,14 +7,6 @@
 
 namespace {
 
-constexpr int32_t kIdle = static_cast<int32_t>(LimiterState::Idle);
-constexpr int32_t kActivationDelay = static_cast<int32_t>(LimiterState::ActivationDelay);
-constexpr int32_t kActive = static_cast<int32_t>(LimiterState::Active);
-constexpr int32_t kReleaseDelay = static_cast<int32_t>(LimiterState::ReleaseDelay);
-constexpr int32_t kReturn = static_cast<int32_t>(LimiterState::Return);
-constexpr int32_t kHold = static_cast<int32_t>(LimiterState::Hold);
-constexpr int32_t kRampUp = static_cast<int32_t>(LimiterState::RampUp);
-
 constexpr int32_t kFullScale = 100000;  // 100 % in 0.001 % of rated power
 constexpr int32_t kRampLinear = 1;
 constexpr int32_t kRampLag = 0;
@@ -45,31 +37,31 @@ int32_t QorLinePowerActive::clampPercent(int32_t x) {
 }
 
 bool QorLinePowerActive::isEngaged() const {
-  // Active..Hold as one unsigned range test.
-  return static_cast<uint32_t>(state) - static_cast<uint32_t>(kActive) <= 3u;
+  // Active, ReleaseDelay, Return and Hold follow each other in LimiterState.
+  return state >= LimiterState::Active && state <= LimiterState::Hold;
 }
 
 void QorLinePowerActive::step(int32_t power, int32_t input, int32_t* upperQ15, int32_t* lowerQ15) {
   switch (state) {
-    case kIdle:
+    case LimiterState::Idle:
       stepIdle(power, input);
       break;
-    case kActivationDelay:
+    case LimiterState::ActivationDelay:
       stepActivationDelay(input);
       break;
-    case kActive:
+    case LimiterState::Active:
       stepActive(power, input);
       break;
-    case kReleaseDelay:
+    case LimiterState::ReleaseDelay:
       stepReleaseDelay(input);
       break;
-    case kReturn:
+    case LimiterState::Return:
       stepReturn(power, input);
       break;
-    case kHold:
+    case LimiterState::Hold:
       stepHold(power, input);
       break;
-    case kRampUp:
+    case LimiterState::RampUp:
       stepRampUp(power, input);
       break;
     default:
@@ -93,13 +85,14 @@ void QorLinePowerActive::releaseLimits() {
   upperLimit = kFullScale;
   lowerLimit = -kFullScale;
   previousState = state;
-  state = kIdle;
+  state = LimiterState::Idle;
 }
 
 void QorLinePowerActive::getLimits(int32_t* upper, int32_t* lower) {
   upperRamp.step();
   lowerRamp.step();
-  if (state == kActive && upperRamp.moving == 1 && (useLag == 1 || stateEntered == 1)) {
+  if (state == LimiterState::Active && upperRamp.moving == 1 &&
+      (useLag == 1 || stateEntered == 1)) {
     *upper = upperRamp.scaledOutput();
     *lower = lowerRamp.scaledOutput();
     return;
@@ -126,7 +119,7 @@ void QorLinePowerActive::startActivation(int32_t power) {
   lowerRamp.preset(activationPower, kFullScale);
   activationCountdown = activationDelay.value;
   previousState = state;
-  state = kActivationDelay;
+  state = LimiterState::ActivationDelay;
 }
 
 void QorLinePowerActive::stepIdle(int32_t power, int32_t input) {
@@ -153,14 +146,14 @@ void QorLinePowerActive::stepIdle(int32_t power, int32_t input) {
 void QorLinePowerActive::stepActivationDelay(int32_t input) {
   if (activeDirection->isInReleaseBand(input)) {
     // Back to the state the activation came from.
-    const int32_t from = previousState;
+    const LimiterState from = previousState;
     previousState = state;
     state = from;
   }
   // Tested even right after the revert.
   if (activationCountdown <= 0) {
     previousState = state;
-    state = kActive;
+    state = LimiterState::Active;
   }
 }
 
@@ -172,8 +165,8 @@ void QorLinePowerActive::stepActive(int32_t power, int32_t input) {
   }
   if (activeDirection->isInReleaseBand(input)) {
     releaseCountdown = releaseDelay.value;
-    previousState = kActive;
-    state = kReleaseDelay;
+    previousState = LimiterState::Active;
+    state = LimiterState::ReleaseDelay;
   }
   // Between the release band and the start threshold the limits stay.
   if (!activeDirection->isBeyondStart(input)) return;
@@ -280,8 +273,8 @@ void QorLinePowerActive::limitDirection(int32_t target, int32_t* upper, int32_t*
 void QorLinePowerActive::stepReleaseDelay(int32_t input) {
   if (!activeDirection->isInReleaseBand(input)) {
     // The release countdown keeps running; it is not re-armed here.
-    previousState = kReleaseDelay;
-    state = kActive;
+    previousState = LimiterState::ReleaseDelay;
+    state = LimiterState::Active;
     return;
   }
   if (releaseCountdown > 0) return;
@@ -324,8 +317,8 @@ void QorLinePowerActive::stepReleaseDelay(int32_t input) {
       // The ramps keep their previous target and rate.
       break;
   }
-  previousState = kReleaseDelay;
-  state = kReturn;
+  previousState = LimiterState::ReleaseDelay;
+  state = LimiterState::Return;
 }
 
 void QorLinePowerActive::stepReturn(int32_t power, int32_t input) {
@@ -340,8 +333,8 @@ void QorLinePowerActive::stepReturn(int32_t power, int32_t input) {
   }
   // Only the upper ramp decides; the lower one may still be moving.
   holdCountdown = holdTime.value;
-  previousState = kReturn;
-  state = kHold;
+  previousState = LimiterState::Return;
+  state = LimiterState::Hold;
 }
 
 void QorLinePowerActive::stepHold(int32_t power, int32_t input) {
@@ -358,8 +351,8 @@ void QorLinePowerActive::stepHold(int32_t power, int32_t input) {
   const int32_t rate = rampBackSelect.value == 1 ? rampBackRate.value : returnRate.value;
   upperRamp.configure(kRampLinear, kFullScale, rate, kFullScale);
   lowerRamp.configure(kRampLinear, -kFullScale, rate, kFullScale);
-  previousState = kHold;
-  state = kRampUp;
+  previousState = LimiterState::Hold;
+  state = LimiterState::RampUp;
 }
 
 void QorLinePowerActive::stepRampUp(int32_t power, int32_t input) {
@@ -373,6 +366,6 @@ void QorLinePowerActive::stepRampUp(int32_t power, int32_t input) {
     return;
   }
   // The limits keep the last copied values until the next Idle sample releases them.
-  previousState = kRampUp;
-  state = kIdle;
+  previousState = LimiterState::RampUp;
+  state = LimiterState::Idle;
 }

@@ -65,9 +65,9 @@ class QorLinePowerActive : public ObjectConfigurable {
   DataType<unsigned char> bidirectional;  // non-zero: limits may cross zero power
 
   // Run-time state.
-  int32_t state = 0;                        // LimiterState in force
-  int32_t previousState = 0;                // LimiterState before the last transition
-  int32_t lastStateSeen = 0;                // LimiterState in which stepActive last ran
+  LimiterState state = LimiterState::Idle;          // in force
+  LimiterState previousState = LimiterState::Idle;  // before the last transition
+  LimiterState lastStateSeen = LimiterState::Idle;  // in which stepActive last ran
   int32_t useLag = 0;                       // 1 = Active applies its targets through a lag
   DeratingType* activeDirection = nullptr;  // reduction or increasing once engaged
   RampFilter upperRamp;                     // scale 100000

@@ -61,9 +61,9 @@ void QorLinePowerActiveOverFrequency::reset() {
   extremePower = 0;
   upperLimit = 100000;
   lowerLimit = -100000;
-  state = static_cast<int32_t>(LimiterState::Idle);
-  previousState = static_cast<int32_t>(LimiterState::Idle);
-  lastStateSeen = static_cast<int32_t>(LimiterState::Idle);
+  state = LimiterState::Idle;
+  previousState = LimiterState::Idle;
+  lastStateSeen = LimiterState::Idle;
   activationDelay.value = 0;
   releaseDelay.value = 0;
   entryLagTimeConstant.value = 0;

@@ -1,7 +1,8 @@
 #include "characteristics/qor_line_power_active_over_voltage.h"
 
 #include <cstdint>
-#include <limits>
+
+#include "fixedpoint/saturation.h"
 
 namespace {
 
@@ -9,14 +10,11 @@ constexpr ParameterMode kMandatory = ParameterMode::Mandatory;
 constexpr ParameterMode kOptional = ParameterMode::Optional;
 constexpr ParameterMode kInternal = ParameterMode::Internal;
 
-// Phase into line-to-line voltage: x 443 / 256 (1.73046875, within 0.1 % of
-// sqrt(3)) as floor((v x 443) >> 8). The product in 64 bits; a threshold
-// beyond +-4847592 mV saturates instead of wrapping.
+// Phase into line-to-line voltage, mV in and out: x 443 / 256 (1.73046875,
+// within 0.1 % of sqrt(3)) as floor((v x 443) >> 8). The product in 64 bits;
+// a threshold beyond +-4847592 mV saturates instead of wrapping.
 int32_t toLineToLine(int32_t v) {
-  const int64_t scaled = (static_cast<int64_t>(v) * 443) >> 8;
-  if (scaled > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
-  if (scaled < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
-  return static_cast<int32_t>(scaled);
+  return saturateToInt32((static_cast<int64_t>(v) * 443) >> 8);
 }
 
 }  // namespace
@@ -88,9 +86,9 @@ void QorLinePowerActiveOverVoltage::reset() {
   extremePower = 0;
   upperLimit = 100000;
   lowerLimit = -100000;
-  state = static_cast<int32_t>(LimiterState::Idle);
-  previousState = static_cast<int32_t>(LimiterState::Idle);
-  lastStateSeen = static_cast<int32_t>(LimiterState::Idle);
+  state = LimiterState::Idle;
+  previousState = LimiterState::Idle;
+  lastStateSeen = LimiterState::Idle;
   activationDelay.value = 0;
   releaseDelay.value = 0;
   // Output and target both full scale, as a first-order lag.

@@ -1,7 +1,9 @@
 // The few control-core services that run against the grain of the layering:
 // the parameter set calls the first three from its update, the cos phi (P)
-// characteristic maps its points with cosPhiToScale, and every fault current
-// calculation uses the others. Nothing else of the control core's
+// characteristic maps its points with cosPhiToScale, the fault ride-through
+// uses the compensation, the offset, the pre-fault voltage and the rated peak
+// current, and the irradiation ramp reads the per-phase ratings and whether
+// its limit cut the active current. Nothing else of the control core's
 // internals is visible through this header.
 #pragma once
 
@@ -34,3 +36,17 @@ int32_t cosPhiToScale(int32_t signedCosPhi);
 // 60-entry average of the long-term positive-sequence voltage (0.1 V): the
 // pre-fault reference of the fault detection.
 int32_t preFaultUPos();
+
+// Peak of the rated current, Q15 of half the current range: the largest
+// current of the fault current calculations.
+int32_t ratedPeakCurrentQ15();
+
+// Rated RMS current per phase of the parameter set, mA.
+int32_t ratedCurrentPerPhase();
+
+// Rated active power per phase of the parameter set, W.
+int32_t activePowerPerPhase();
+
+// True while the irradiation ramp's power limit is the recorded source that
+// last cut the active-current request of a normal run step.
+bool irradiationLimitCutTheCurrent();

@@ -45,6 +45,10 @@ int32_t reactiveOffset() {
   return controlState.reactiveOffset;
 }
 
+bool irradiationLimitCutTheCurrent() {
+  return controlState.upperLimitSource == static_cast<int32_t>(PowerLimitSource::Irradiation);
+}
+
 void computeCurrentSetpoints(int16_t* d, int16_t* q, int32_t voltage, int32_t currentLimit) {
   const int32_t halfRange = qorParameter.currentRange.value >> 1;
   if (voltage <= 0 || halfRange == 0) {

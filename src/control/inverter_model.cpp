@@ -14,11 +14,34 @@ StepValues stepValues;
 
 namespace {
 
+// Fault ride-through regions as the configure command sets them up.
 constexpr int kRegionCount = 3;
-constexpr int32_t kRegionThresholds[kRegionCount - 1] = {110000, 90000};  // 0.001 %
-constexpr int32_t kRegion1Fallback = 110000;
+// Thresholds of regions 1 and 2 in 0.001 % of the detection's nominal voltage
+// (100000 = 100 %): over-voltage above 110 %, under-voltage below 90 %.
+constexpr int32_t kRegionThresholds[kRegionCount - 1] = {110000, 90000};
+// Region 1's fallback threshold, 0.001 % of the nominal voltage: 110 % like
+// its own threshold, so region 1 detects at 110 % either way.
+constexpr int32_t kRegion1FallbackThreshold = 110000;
+// The calculation mode setting that chooses the preset below; every other
+// value is one CalculationSelect for all three regions.
+constexpr double kFrtPresetMode = 10.0;
+// The preset: regions 1 and 2 inject unbalanced current, region 3 switches
+// the current off ...
+constexpr qor::frt::CalculationSelect kPresetSelectors[kRegionCount] = {
+    qor::frt::CalculationSelect::ActiveDynSupUnbalancedInjection,
+    qor::frt::CalculationSelect::ActiveDynSupUnbalancedInjection,
+    qor::frt::CalculationSelect::ZeroCurrent,
+};
+// ... below this threshold, 0.001 % of the nominal voltage (70 %). Outside the
+// preset region 3's threshold is 0: it detects only while the positive- minus
+// negative-sequence measure is below 0.
 constexpr int32_t kPresetRegion3Threshold = 70000;
-constexpr int32_t kUacPosNormSelect = 2;
+// Every region detects on the normalised positive +- negative sequence voltage ...
+constexpr qor::frt::DetectionSelect kRegionDetection = qor::frt::DetectionSelect::UacPosNorm;
+// ... of the phase voltage (voltage type 0: no line-to-line factor).
+constexpr int32_t kPhaseVoltageBasis = 0;
+// External power limit in Q15 of rated active power: 0x7fff (32767), full scale.
+constexpr int32_t kExternalLimitFullScaleQ15 = 0x7fff;
 
 constexpr double commandValue(StepCommand command) {
   return static_cast<double>(static_cast<int>(command));
@@ -59,15 +82,14 @@ void configureCommand(const double* settings, const double* powerSetpoint,
 
   frt.enable.value = 1;
 
-  // Preset 10: regions 1 and 2 inject unbalanced current, region 3 (70 %)
-  // switches the current off; otherwise one selector for all three regions.
+  // The preset, or one calculation selector (CalculationSelect) for all three regions.
   const double frtMode = settings[kFrtCalculationMode];
   int32_t selectors[kRegionCount];
   int32_t thresholds[kRegionCount] = {kRegionThresholds[0], kRegionThresholds[1], 0};
-  if (frtMode == 10.0) {
-    selectors[0] = 5;
-    selectors[1] = 5;
-    selectors[2] = 2;
+  if (frtMode == kFrtPresetMode) {
+    for (int i = 0; i < kRegionCount; ++i) {
+      selectors[i] = static_cast<int32_t>(kPresetSelectors[i]);
+    }
     thresholds[2] = kPresetRegion3Threshold;
   } else {
     const int32_t selector = truncToInt32(frtMode);
@@ -75,15 +97,16 @@ void configureCommand(const double* settings, const double* powerSetpoint,
     selectors[1] = selector;
     selectors[2] = selector;
   }
-  const int32_t gain = truncToInt32(settings[kFrtGain]);  // 0.001
+  const int32_t gain = truncToInt32(settings[kFrtGain]);  // k-factor, 0.001
+  // 0.1 V, the phase voltage the unbalanced injection relates its voltage drop to.
   const int32_t nominalVoltage = truncToInt32(specification[spec_index::kNominalVoltage]);
   for (int i = 0; i < kRegionCount; ++i) {
     qor::frt::Region& region = frt.regions[i];
-    region.detectionSelect.value = kUacPosNormSelect;
+    region.detectionSelect.value = static_cast<int32_t>(kRegionDetection);
     region.calculationSelect.value = selectors[i];
     region.uacPosNorm.threshold.value = thresholds[i];
-    if (i == 0) region.uacPosNorm.thresholdFallback.value = kRegion1Fallback;
-    region.uacPosNorm.voltageType.value = 0;  // no line-to-line factor
+    if (i == 0) region.uacPosNorm.thresholdFallback.value = kRegion1FallbackThreshold;
+    region.uacPosNorm.voltageType.value = kPhaseVoltageBasis;
     region.activeDynSupUnbalancedInjection.gain.value = gain;
     region.activeDynSupUnbalancedInjection.gainNegSeq.value = gain;
     // A nominal voltage below 0.1 V would become the divisor of the voltage
@@ -98,7 +121,7 @@ void configureCommand(const double* settings, const double* powerSetpoint,
   qorParameter.spareEnable.value = 1;
   configureStartupRamp(false);
   setPowerSetpoint(truncToInt32(powerSetpoint[0]), truncToUint32(settings[kPowerSetpointGradient]));
-  setExternalPowerLimit(0x7fff);
+  setExternalPowerLimit(kExternalLimitFullScaleQ15);
 }
 
 void runCommand(const double* phaseVoltages, const double* gridFrequency,

@@ -1,14 +1,8 @@
 #include "frt/region.h"
 
+#include "frt/region_id.h"
+
 namespace qor::frt {
-
-namespace {
-
-uint32_t regionId(uint32_t base, int index) {
-  return base | ((static_cast<uint32_t>(index) & 0xFFu) << 16);
-}
-
-}  // namespace
 
 Region::Region(int index)
     : detectionSelect{0, regionId(0x87001916u, index), 0, ParameterMode::Optional},

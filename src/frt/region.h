@@ -6,13 +6,8 @@
 
 #include "config/data_type.h"
 #include "config/object_configurable.h"
-#include "frt/calculation/active_baundary_based.h"
-#include "frt/calculation/active_dyn_sup_unbalanced_injection.h"
-#include "frt/calculation/active_nominal_based.h"
-#include "frt/calculation/passiv.h"
-#include "frt/calculation/zero_current.h"
-#include "frt/detection/static.h"
-#include "frt/detection/uac_pos_norm.h"
+#include "frt/calculation.h"
+#include "frt/detection.h"
 
 namespace qor::frt {
 

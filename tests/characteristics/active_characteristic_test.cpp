@@ -22,13 +22,7 @@
 
 namespace {
 
-constexpr int32_t kIdle = static_cast<int32_t>(LimiterState::Idle);
-constexpr int32_t kActivationDelay = static_cast<int32_t>(LimiterState::ActivationDelay);
-constexpr int32_t kActive = static_cast<int32_t>(LimiterState::Active);
-constexpr int32_t kReleaseDelay = static_cast<int32_t>(LimiterState::ReleaseDelay);
-constexpr int32_t kReturn = static_cast<int32_t>(LimiterState::Return);
-constexpr int32_t kHold = static_cast<int32_t>(LimiterState::Hold);
-constexpr int32_t kRampUp = static_cast<int32_t>(LimiterState::RampUp);
+using enum LimiterState;
 
 // P(f) as the reset command leaves it, with the given rated power in W.
 template <int Tag = 0>
@@ -61,7 +55,7 @@ struct Segment {
 
 struct Checkpoint {
   int64_t sample;
-  int32_t state;
+  LimiterState state;
   int32_t upperQ15;
   int32_t lowerQ15;
 };
@@ -110,17 +104,17 @@ TEST(ActiveCharacteristicScenario, OverFrequencyReductionRunsThroughEveryState) 
   auto& f = afterResetCommand(10000);
   runScenario(f, 8000, {{1, 50000}, {2, 50700}, {6, 51200}, {11, 50100}},
               {
-                  {1, kIdle, 32768, -32768},         {2, kActivationDelay, 26214, 26214},
-                  {3, kActive, 26214, 26214},        {4, kActive, 26211, 26211},
-                  {5, kActive, 20971, 20971},        {6, kActive, 15728, 15728},
-                  {10, kActive, 15728, 15728},       {11, kReleaseDelay, 15728, 15728},
-                  {12, kReturn, 15728, 15728},       {13, kReturn, 15728, 15728},
-                  {100012, kReturn, 20968, 20968},   {200125, kReturn, 26211, 26211},
-                  {200126, kHold, 26211, 26211},     {204125, kHold, 26211, 26211},
-                  {204126, kRampUp, 26214, 26214},   {204127, kRampUp, 26214, 26211},
-                  {329196, kRampUp, 32764, 19660},   {329197, kRampUp, 32768, 19660},
-                  {1329771, kRampUp, 32768, -32764}, {1329772, kIdle, 32768, -32764},
-                  {1329773, kIdle, 32768, -32768},
+                  {1, Idle, 32768, -32768},         {2, ActivationDelay, 26214, 26214},
+                  {3, Active, 26214, 26214},        {4, Active, 26211, 26211},
+                  {5, Active, 20971, 20971},        {6, Active, 15728, 15728},
+                  {10, Active, 15728, 15728},       {11, ReleaseDelay, 15728, 15728},
+                  {12, Return, 15728, 15728},       {13, Return, 15728, 15728},
+                  {100012, Return, 20968, 20968},   {200125, Return, 26211, 26211},
+                  {200126, Hold, 26211, 26211},     {204125, Hold, 26211, 26211},
+                  {204126, RampUp, 26214, 26214},   {204127, RampUp, 26214, 26211},
+                  {329196, RampUp, 32764, 19660},   {329197, RampUp, 32768, 19660},
+                  {1329771, RampUp, 32768, -32764}, {1329772, Idle, 32768, -32764},
+                  {1329773, Idle, 32768, -32768},
               });
   EXPECT_EQ(f.activeDirection, &f.reduction);
   EXPECT_EQ(f.activationPower, 80000);
@@ -143,23 +137,23 @@ TEST(ActiveCharacteristicScenario, UnderFrequencyIncreaseRunsThroughEveryState) 
   auto& f = afterResetCommand(10000);
   runScenario(f, 3000, {{1, 50000}, {2, 49300}, {6, 49000}, {11, 49950}},
               {
-                  {1, kIdle, 32768, -32768},
-                  {2, kActivationDelay, 9830, 9830},
-                  {3, kActive, 9830, 9830},
-                  {4, kActive, 9827, 9827},
-                  {5, kActive, 16384, 16384},
-                  {6, kActive, 20316, 20316},
-                  {10, kActive, 20316, 20316},
-                  {11, kReleaseDelay, 20316, 20316},
-                  {12, kReturn, 20316, 20316},
-                  {200125, kReturn, 9830, 9830},
-                  {200126, kHold, 9830, 9830},
-                  {204125, kHold, 9830, 9830},
-                  {204126, kRampUp, 9830, 9830},
-                  {204127, kRampUp, 9830, 9827},
-                  {1017092, kRampUp, 32768, -32764},
-                  {1017093, kIdle, 32768, -32764},
-                  {1017094, kIdle, 32768, -32768},
+                  {1, Idle, 32768, -32768},
+                  {2, ActivationDelay, 9830, 9830},
+                  {3, Active, 9830, 9830},
+                  {4, Active, 9827, 9827},
+                  {5, Active, 16384, 16384},
+                  {6, Active, 20316, 20316},
+                  {10, Active, 20316, 20316},
+                  {11, ReleaseDelay, 20316, 20316},
+                  {12, Return, 20316, 20316},
+                  {200125, Return, 9830, 9830},
+                  {200126, Hold, 9830, 9830},
+                  {204125, Hold, 9830, 9830},
+                  {204126, RampUp, 9830, 9830},
+                  {204127, RampUp, 9830, 9827},
+                  {1017092, RampUp, 32768, -32764},
+                  {1017093, Idle, 32768, -32764},
+                  {1017094, Idle, 32768, -32768},
               });
   EXPECT_EQ(f.activeDirection, &f.increasing);
   // Only a power above 100 % would replace the increase's extreme power.
@@ -264,7 +258,7 @@ TEST(ActiveCharacteristicTest, PowerConversionToPercentOfRatedPower) {
   for (const auto& c : cases) {
     auto& f = afterResetCommand(c.ratedPower);
     sample(f, c.power, 50700);  // bidirectional: engages whatever the sign
-    EXPECT_EQ(f.state, kActivationDelay);
+    EXPECT_EQ(f.state, ActivationDelay);
     EXPECT_EQ(f.activationPower, c.expected) << c.ratedPower << " " << c.power;
   }
 }
@@ -282,7 +276,7 @@ TEST(ActiveCharacteristicTest, Q15ConversionOfTheStoredLimits) {
     f.upperLimit = c.limit;
     f.lowerLimit = c.limit;
     const Limits l = sample(f, 700, 60000);
-    EXPECT_EQ(f.state, kIdle);
+    EXPECT_EQ(f.state, Idle);
     EXPECT_EQ(l.upper, c.q15) << c.limit;
     EXPECT_EQ(l.lower, c.q15) << c.limit;
   }
@@ -291,11 +285,11 @@ TEST(ActiveCharacteristicTest, Q15ConversionOfTheStoredLimits) {
 TEST(ActiveCharacteristicTest, UnidirectionalEngagementNeedsThePowerOnTheRightSide) {
   const struct {
     int32_t input, power;
-    int32_t state;
-  } cases[] = {{50201, 1, kActivationDelay},
-               {50201, 0, kIdle},
-               {49799, -51, kActivationDelay},
-               {49799, -50, kIdle}};
+    LimiterState state;
+  } cases[] = {{50201, 1, ActivationDelay},
+               {50201, 0, Idle},
+               {49799, -51, ActivationDelay},
+               {49799, -50, Idle}};
   for (const auto& c : cases) {
     auto& f = afterResetCommand(700);
     f.bidirectional.value = 0;
@@ -309,7 +303,7 @@ TEST(ActiveCharacteristicTest, UnidirectionalEngagementNeedsThePowerOnTheRightSi
   f.upperLimit = 5000;
   f.lowerLimit = -5000;
   const Limits l = sample(f, 0, 50300);
-  EXPECT_EQ(f.state, kIdle);
+  EXPECT_EQ(f.state, Idle);
   EXPECT_EQ(l.upper, (500 * 32768) / 10000);
   EXPECT_EQ(l.lower, -(500 * 32768) / 10000);
 }
@@ -319,7 +313,7 @@ TEST(ActiveCharacteristicTest, OperatingModeZeroNeverEngages) {
   f.operatingMode.value = 0;
   for (int32_t input : {51000, 49000, 50000}) {
     const Limits l = sample(f, 500, input);
-    EXPECT_EQ(f.state, kIdle);
+    EXPECT_EQ(f.state, Idle);
     EXPECT_EQ(l.upper, 32768);
     EXPECT_EQ(l.lower, -32768);
   }
@@ -328,11 +322,11 @@ TEST(ActiveCharacteristicTest, OperatingModeZeroNeverEngages) {
 TEST(ActiveCharacteristicTest, ActivationDelayRevertsButStillEntersActiveOnAnExpiredCountdown) {
   auto& f = afterResetCommand(700);
   sample(f, 500, 50700);
-  ASSERT_EQ(f.state, kActivationDelay);
+  ASSERT_EQ(f.state, ActivationDelay);
   // Back in the band with the countdown already 0: revert to Idle, then Active.
   sample(f, 500, 50100);
-  EXPECT_EQ(f.state, kActive);
-  EXPECT_EQ(f.previousState, kIdle);
+  EXPECT_EQ(f.state, Active);
+  EXPECT_EQ(f.previousState, Idle);
 }
 
 TEST(ActiveCharacteristicTest, ActivationDelayCountsSamples) {
@@ -342,9 +336,9 @@ TEST(ActiveCharacteristicTest, ActivationDelayCountsSamples) {
   sample(f, 500, 50700);  // k: armed
   sample(f, 500, 50700);  // k + 1 sees 2
   sample(f, 500, 50700);  // k + 2 sees 1
-  EXPECT_EQ(f.state, kActivationDelay);
+  EXPECT_EQ(f.state, ActivationDelay);
   sample(f, 500, 50700);  // k + 3 sees 0
-  EXPECT_EQ(f.state, kActive);
+  EXPECT_EQ(f.state, Active);
 }
 
 TEST(ActiveCharacteristicTest, OutsideModeTwoAReductionLimitOnlyFalls) {
@@ -383,7 +377,7 @@ TEST(ActiveCharacteristicTest, EntryLagGovernsOnlyTheFirstActivationAfterReset) 
   sample(f, 8000, 50100);  // ReleaseDelay
   sample(f, 8000, 50100);  // Return
   sample(f, 8000, 50700);  // out of the band: ActivationDelay
-  EXPECT_EQ(f.state, kActivationDelay);
+  EXPECT_EQ(f.state, ActivationDelay);
   sample(f, 8000, 50700);  // Active
   sample(f, 8000, 50700);  // no entry this time: 64000 applies
   EXPECT_EQ(f.stateEntered, 0);
@@ -397,12 +391,12 @@ TEST(ActiveCharacteristicTest, ReleaseDelayFallsBackToActiveWithoutRearming) {
   f.releaseDelay.value = 5;
   storedTarget(f, 8000, 50700);
   sample(f, 8000, 50100);  // armed with 5, ticked to 4
-  EXPECT_EQ(f.state, kReleaseDelay);
+  EXPECT_EQ(f.state, ReleaseDelay);
   sample(f, 8000, 50700);  // out of the band: Active, countdown ticks on to 3
-  EXPECT_EQ(f.state, kActive);
+  EXPECT_EQ(f.state, Active);
   EXPECT_EQ(f.releaseCountdown, 3);
   sample(f, 8000, 50100);  // Active in the band arms it again
-  EXPECT_EQ(f.state, kReleaseDelay);
+  EXPECT_EQ(f.state, ReleaseDelay);
   EXPECT_EQ(f.releaseCountdown, 4);
 }
 
@@ -411,10 +405,10 @@ TEST(ActiveCharacteristicTest, LeavingTheBandDuringReturnRestartsFromTheCurrentP
   storedTarget(f, 8000, 50700);
   sample(f, 8000, 50100);  // ReleaseDelay
   sample(f, 8000, 50100);  // Return
-  ASSERT_EQ(f.state, kReturn);
+  ASSERT_EQ(f.state, Return);
   // 50200 is neither in the band (0, 50200) nor beyond the start: restart.
   sample(f, 6000, 50200);
-  EXPECT_EQ(f.state, kActivationDelay);
+  EXPECT_EQ(f.state, ActivationDelay);
   EXPECT_EQ(f.activationPower, 60000);
   EXPECT_EQ(f.upperLimit, 60000);
 }
@@ -448,10 +442,10 @@ TEST(ActiveCharacteristicTest, ProportionalReturnAlwaysEnds) {
     int64_t k = 7;
     for (; k < c.holdSample; ++k) {
       sample(f, 8000, 50100);
-      ASSERT_EQ(f.state, kReturn) << "sample " << k;
+      ASSERT_EQ(f.state, Return) << "sample " << k;
     }
     sample(f, 8000, 50100);
-    EXPECT_EQ(f.state, kHold) << c.input;
+    EXPECT_EQ(f.state, Hold) << c.input;
   }
 }
 
@@ -483,16 +477,21 @@ TEST(ActiveCharacteristicTest, TimersCountDownToZeroAndKeepNegativeDelays) {
 TEST(ActiveCharacteristicTest, EngagedStatesAndClamp) {
   auto& f = afterResetCommand(700);
   const struct {
-    int32_t state;
+    LimiterState state;
     bool engaged;
-  } states[] = {{kIdle, false},   {kActivationDelay, false},
-                {kActive, true},  {kReleaseDelay, true},
-                {kReturn, true},  {kHold, true},
-                {kRampUp, false}, {-1, false},
-                {7, false},       {INT32_MIN, false}};
+  } states[] = {{Idle, false},
+                {ActivationDelay, false},
+                {Active, true},
+                {ReleaseDelay, true},
+                {Return, true},
+                {Hold, true},
+                {RampUp, false},
+                {static_cast<LimiterState>(-1), false},
+                {static_cast<LimiterState>(7), false},
+                {static_cast<LimiterState>(INT32_MIN), false}};
   for (const auto& s : states) {
     f.state = s.state;
-    EXPECT_EQ(f.isEngaged(), s.engaged) << s.state;
+    EXPECT_EQ(f.isEngaged(), s.engaged) << static_cast<int32_t>(s.state);
   }
   EXPECT_EQ(QorLinePowerActive::clampPercent(INT32_MIN), -100000);
   EXPECT_EQ(QorLinePowerActive::clampPercent(-99999), -99999);
@@ -503,8 +502,8 @@ TEST(ActiveCharacteristicTest, ReleaseLimitsReturnsToIdle) {
   auto& f = afterResetCommand(10000);
   storedTarget(f, 8000, 50700);
   f.releaseLimits();
-  EXPECT_EQ(f.state, kIdle);
-  EXPECT_EQ(f.previousState, kActive);
+  EXPECT_EQ(f.state, Idle);
+  EXPECT_EQ(f.previousState, Active);
   EXPECT_EQ(f.upperLimit, 100000);
   EXPECT_EQ(f.lowerLimit, -100000);
 }

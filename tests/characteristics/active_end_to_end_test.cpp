@@ -61,17 +61,11 @@ struct ReferenceInverter {
 
 struct Checkpoint {
   int step;  // run steps after the frequency step
-  int32_t state;
+  LimiterState state;
   double activeCurrent;
 };
 
-constexpr int32_t kIdle = static_cast<int32_t>(LimiterState::Idle);
-constexpr int32_t kActivationDelay = static_cast<int32_t>(LimiterState::ActivationDelay);
-constexpr int32_t kActive = static_cast<int32_t>(LimiterState::Active);
-constexpr int32_t kReleaseDelay = static_cast<int32_t>(LimiterState::ReleaseDelay);
-constexpr int32_t kReturn = static_cast<int32_t>(LimiterState::Return);
-constexpr int32_t kHold = static_cast<int32_t>(LimiterState::Hold);
-constexpr int32_t kRampUp = static_cast<int32_t>(LimiterState::RampUp);
+using enum LimiterState;
 
 TEST(ActiveEndToEnd, OverFrequencyLowersTheActiveCurrentAndTheReturnRestoresIt) {
   ReferenceInverter model;
@@ -79,15 +73,15 @@ TEST(ActiveEndToEnd, OverFrequencyLowersTheActiveCurrentAndTheReturnRestoresIt) 
   model.command(2.0);  // configure
   for (int i = 0; i < 10000; ++i) model.run();
   ASSERT_EQ(model.out[0], 24174.0);
-  ASSERT_EQ(lineOverFrequency.state, kIdle);
+  ASSERT_EQ(lineOverFrequency.state, Idle);
 
   const Checkpoint checkpoints[] = {
-      {31, kIdle, 24174},     {32, kActivationDelay, 24174}, {33, kActive, 24174},
-      {34, kActive, 24174},   {35, kActive, 24077},          {43, kActive, 23401},
-      {109, kActive, 19339},  {207, kActive, 19339},         {208, kActive, 20016},
-      {274, kActive, 24077},  {285, kReleaseDelay, 24077},   {286, kReturn, 24077},
-      {1286, kReturn, 24114}, {2786, kReturn, 24172},        {2787, kHold, 24172},
-      {6786, kHold, 24172},   {6787, kRampUp, 24174},        {7000, kRampUp, 24174},
+      {31, Idle, 24174},     {32, ActivationDelay, 24174}, {33, Active, 24174},
+      {34, Active, 24174},   {35, Active, 24077},          {43, Active, 23401},
+      {109, Active, 19339},  {207, Active, 19339},         {208, Active, 20016},
+      {274, Active, 24077},  {285, ReleaseDelay, 24077},   {286, Return, 24077},
+      {1286, Return, 24114}, {2786, Return, 24172},        {2787, Hold, 24172},
+      {6786, Hold, 24172},   {6787, RampUp, 24174},        {7000, RampUp, 24174},
   };
   int step = 0;
   for (const Checkpoint& cp : checkpoints) {

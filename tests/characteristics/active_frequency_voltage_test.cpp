@@ -193,7 +193,7 @@ TEST(ActiveFrequencyVoltageTest, FrequencyCharacteristicIsConstructedWithItsTabl
   auto& f = freshObject<QorLinePowerActiveOverFrequency>();
   EXPECT_EQ(ObjectRegistry::objectCount, before + 37);
   expectConstructedAs(f, before, kFrequencyTable);
-  EXPECT_EQ(f.state, static_cast<int32_t>(LimiterState::Idle));
+  EXPECT_EQ(f.state, LimiterState::Idle);
   EXPECT_EQ(f.upperLimit, 100000);
   EXPECT_EQ(f.lowerLimit, -100000);
   EXPECT_EQ(f.activeDirection, nullptr);
@@ -340,9 +340,9 @@ TEST(ActiveFrequencyVoltageTest, FrequencyResetReturnsToIdleWithTheUpperRampAtFu
   f.releaseCountdown = 5;
   const int32_t lowerOutput = f.lowerRamp.scaledOutput();
   f.reset();
-  EXPECT_EQ(f.state, 0);
-  EXPECT_EQ(f.previousState, 0);
-  EXPECT_EQ(f.lastStateSeen, 0);
+  EXPECT_EQ(f.state, LimiterState::Idle);
+  EXPECT_EQ(f.previousState, LimiterState::Idle);
+  EXPECT_EQ(f.lastStateSeen, LimiterState::Idle);
   EXPECT_EQ(f.useLag, 0);
   EXPECT_EQ(f.extremePower, 0);
   EXPECT_EQ(f.activationCountdown, 0);
@@ -373,7 +373,7 @@ TEST(ActiveFrequencyVoltageTest, VoltageResetKeepsLagSettingsAndUsesALag) {
   u.entryLagTimeConstant.value = 60;
   u.activationDelay.value = 7;
   u.reset();
-  EXPECT_EQ(u.state, 0);
+  EXPECT_EQ(u.state, LimiterState::Idle);
   EXPECT_EQ(u.useLag, 1);
   EXPECT_EQ(u.entryLagTimeConstant.value, 60);
   EXPECT_EQ(u.activationDelay.value, 0);
@@ -395,7 +395,7 @@ TEST(ActiveFrequencyVoltageTest, VoltageCharacteristicStaysIdleWhileDisabled) {
     int32_t lower = 0;
     u.step(9000, mV, &upper, &lower);
     u.tickTimers();
-    EXPECT_EQ(u.state, 0);
+    EXPECT_EQ(u.state, LimiterState::Idle);
     EXPECT_EQ(upper, 32768);
     EXPECT_EQ(lower, -32768);
   }
@@ -418,7 +418,7 @@ TEST(ActiveFrequencyVoltageTest, EnabledVoltageCharacteristicLimitsAbove250Volts
     u.step(4500, 260000, &upper, &lower);
     u.tickTimers();
   }
-  EXPECT_EQ(u.state, static_cast<int32_t>(LimiterState::Active));
+  EXPECT_EQ(u.state, LimiterState::Active);
   EXPECT_EQ(u.upperRamp.linear, 0u);
   EXPECT_EQ(u.upperRamp.rate, 60);
   EXPECT_EQ(u.upperRamp.targetQ30, 1072668082);
@@ -428,8 +428,11 @@ TEST(ActiveFrequencyVoltageTest, EnabledVoltageCharacteristicLimitsAbove250Volts
 TEST(ActiveFrequencyVoltageTest, FrequencyThresholdsAfterTheResetCommand) {
   const struct {
     int32_t mHz;
-    int32_t state;
-  } cases[] = {{50200, 0}, {50201, 1}, {49800, 0}, {49799, 1}};
+    LimiterState state;
+  } cases[] = {{50200, LimiterState::Idle},
+               {50201, LimiterState::ActivationDelay},
+               {49800, LimiterState::Idle},
+               {49799, LimiterState::ActivationDelay}};
   for (const auto& c : cases) {
     auto& f = freshObject<QorLinePowerActiveOverFrequency>();
     f.reset();

@@ -9,12 +9,8 @@
 
 #include "config/registry.h"
 #include "control/model_objects.h"
-#include "frt/calculation/active_baundary_based.h"
-#include "frt/calculation/active_dyn_sup_unbalanced_injection.h"
-#include "frt/calculation/active_nominal_based.h"
-#include "frt/calculation/passiv.h"
-#include "frt/calculation/zero_current.h"
-#include "frt/detection/static.h"
+#include "frt/calculation.h"
+#include "frt/detection.h"
 
 namespace {
 

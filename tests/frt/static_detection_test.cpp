@@ -6,8 +6,7 @@
 #include <ostream>
 
 #include "config/registry.h"
-#include "frt/detection/dynamic.h"
-#include "frt/detection/static.h"
+#include "frt/detection.h"
 
 namespace {
 

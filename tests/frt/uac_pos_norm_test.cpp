@@ -1,6 +1,6 @@
 // Voltage fault detection on the normalised positive- and negative-sequence
 // voltages, with the long-term positive-sequence average as its reference.
-#include "frt/detection/uac_pos_norm.h"
+#include "frt/detection.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,82 @@
-#include "frt/calculation/active_dyn_sup_unbalanced_injection.h"
+// The fault current calculations of qor::frt::calculation: Passiv and
+// ZeroCurrent, then the configurable values of Active and the two
+// calculations with gains, ActiveNominalBased and
+// ActiveDynSupUnbalancedInjection (ActiveBaundaryBased writes nothing and is
+// defined in the header). Currents in Q15 of half the current range, voltages
+// in 0.1 V, gains in 0.001.
+#include "frt/calculation.h"
 
 #include "control/control_interface.h"
-#include "control/model_objects.h"
 #include "fixedpoint/fixed_point.h"
-#include "fixedpoint/wrapping.h"
 #include "fixedpoint/saturation.h"
+#include "fixedpoint/wrapping.h"
+#include "frt/region_id.h"
 
 namespace qor::frt::calculation {
 
+// ---- Passiv and ZeroCurrent ------------------------------------------------
+
+void Passiv::calculate(int32_t u, int32_t /*neg1*/, int32_t /*neg2*/, int32_t* active,
+                       int32_t* reactive, int32_t* negA, int32_t* negB) {
+  const detection::FaultCapture& before = detection->capture;
+  int32_t scratch = 0;
+  *active = before.activeBefore;
+  // The pre-fault reactive set-point without the offset of its own compensation,
+  // compensated again for the present voltage.
+  *reactive = compensateReactiveCurrent(wrappingSub32(before.reactiveBefore, reactiveOffset()), u,
+                                        &scratch);
+  *negA = 0;
+  *negB = 0;
+}
+
+void ZeroCurrent::calculate(int32_t u, int32_t /*neg1*/, int32_t /*neg2*/, int32_t* active,
+                            int32_t* reactive, int32_t* negA, int32_t* negB) {
+  int32_t scratch = 0;
+  *active = 0;
+  *reactive = compensateReactiveCurrent(0, u, &scratch);
+  *negA = 0;
+  *negB = 0;
+}
+
+// ---- Active and the calculations with gains --------------------------------
+
+Active::Active(int index)
+    : gain{0, regionId(0x8000191Cu, index), -3, ParameterMode::Optional},
+      gainNegSeq{0, regionId(0x8500191Cu, index), -3, ParameterMode::Optional},
+      nominalVoltage{2300, 0x81001E01u, -1, ParameterMode::Mandatory} {}
+
+void ActiveNominalBased::calculate(int32_t u, int32_t /*neg1*/, int32_t /*neg2*/, int32_t* active,
+                                   int32_t* reactive, int32_t* negA, int32_t* negB) {
+  const detection::FaultCapture& before = detection->capture;
+  const int32_t peak = ratedPeakCurrentQ15();  // Q15 of half the current range
+
+  // Voltage drop in whole percent of the nominal voltage, negative for a rise.
+  // Without a nominal voltage no drop is measured.
+  int32_t drop = 0;
+  if (nominalVoltage.value != 0) {
+    drop = truncatingDiv32(wrappingMul32(wrappingSub32(before.voltageReference, u), 100),
+                           nominalVoltage.value);
+  }
+
+  // k-factor injection on top of the pre-fault reactive set-point without its
+  // compensation offset; 32-bit steps, divisions in this order.
+  int32_t q = wrappingMul32(wrappingMul32(drop, peak) / 100, gain.value) / 1000;
+  q = wrappingSub32(wrappingAdd32(q, before.reactiveBefore), reactiveOffset());
+  int32_t scratch = 0;
+  q = compensateReactiveCurrent(q, u, &scratch);
+
+  if (q > peak) {
+    q = peak;
+  } else if (q < wrappingSub32(0, peak)) {
+    q = wrappingSub32(0, peak);
+  }
+  *reactive = q;
+  *active = 0;
+  *negA = 0;
+  *negB = 0;
+}
+
+// Helpers of the unbalanced injection.
 namespace {
 
 // Largest active current that the room rule may give, Q15 of half the current range.
@@ -37,8 +106,8 @@ void ActiveDynSupUnbalancedInjection::calculate(int32_t u, int32_t neg1, int32_t
                                                 int32_t* active, int32_t* reactive, int32_t* negA,
                                                 int32_t* negB) {
   const detection::FaultCapture& before = detection->capture;
-  const int32_t peak = qorParameter.ratedPeakCurrentQ15;  // Q15 of half the current range
-  const int32_t nominal = nominalVoltage.value;           // 0.1 V
+  const int32_t peak = ratedPeakCurrentQ15();    // Q15 of half the current range
+  const int32_t nominal = nominalVoltage.value;  // 0.1 V
 
   int32_t activeCurrent = 0;
 
