@@ -33,6 +33,11 @@ constexpr uint32_t unsignedMagnitude32(int32_t v) {
   return v < 0 ? 0U - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
 }
 
+// |v| as an unsigned 64-bit magnitude: exact for every int64, 2^63 for INT64_MIN.
+constexpr uint64_t unsignedMagnitude64(int64_t v) {
+  return v < 0 ? 0U - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+}
+
 // n / d truncating toward zero. The two cases outside the signed division's
 // domain get a defined result: a zero divisor gives 0, INT32_MIN / -1 wraps
 // to INT32_MIN.
