@@ -1,8 +1,10 @@
 // Loads a parameter image built from the fuzz bytes into a fresh model copy
 // through the registry walks (loadAll over a FileBinaryParameter or a
 // FileBinaryParameterAry, collectMissing, updateAll), then sets the model up
-// with the reference inverter (reset, configure) and runs a step program on
-// it, checking every output (step_program.h). Record ids are mostly the
+// with the reference inverter (reset and configure, or only reset, so that
+// the loaded fault ride-through settings stay in force: configure overwrites
+// them) and runs a step program on it, checking every output
+// (step_program.h). Record ids are mostly the
 // model's own parameter ids, read from the registry at start-up, so that the
 // values reach the characteristics, fault ride-through and the parameter set.
 //
@@ -22,7 +24,8 @@
 //         (% 6) the number of unchained record areas added to a
 //         FileBinaryParameterAry over the blocks (0: a plain
 //         FileBinaryParameter; the set holds four files, itself and three
-//         areas, and ignores the fourth and fifth area)
+//         areas, and ignores the fourth and fifth area); bit 6 set up with
+//         the reset command only
 //   per block: byte link (below 0x80 the next block, none after the last;
 //         0xFF none; else block (byte % blocks)), byte record count (% 25),
 //         the records
@@ -30,8 +33,9 @@
 //   a record: u16 id selector (below 0xC000 a model id; below 0xE000 a model
 //         id with the instance byte (selector >> 8) & 3; else the next four
 //         bytes), byte kind (below 0xF0: 1, else the byte itself), byte
-//         exponent (below 0x80 the id's own, else kExponents), value (byte
-//         below 0xE0: kValues, else the next four bytes)
+//         exponent (below 0x80 the id's own, 0 for an id the model lacks;
+//         else kExponents), value (byte below 0xE0: kValues, else the next
+//         four bytes)
 //   then a step program (step_program.h).
 #include <cstddef>
 #include <cstdint>
@@ -85,6 +89,12 @@ Record readRecord(FuzzReader& in) {
     if (selector >= 0xC000) r.id = (r.id & 0xff00ffffu) | (((selector >> 8) & 3u) << 16);
   } else {
     r.id = in.u32();
+    for (const FreshParameterId& model : modelIds) {
+      if (model.id == r.id) {
+        ownExponent = model.exponent;
+        break;
+      }
+    }
   }
   const uint8_t kind = in.byte();
   r.kind = kind < 0xF0 ? 1 : kind;
@@ -124,6 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint32_t blockCount = 1u + (shape & 3u);
   const bool sizedByHeader = (shape & 4u) != 0;
   const uint32_t areaCount = ((shape >> 3) & 7u) % (kMaxAreas + 1);
+  const bool resetOnly = (shape & 0x40u) != 0;
 
   // The blocks back to back in one buffer of exactly their size.
   uint8_t links[4] = {};
@@ -173,6 +184,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                  loaded.missing);
     __builtin_trap();
   }
-  runStepProgram(model.api(), in, StepBounds{8388608}, true);
+  const StepSetUp setUp = resetOnly ? StepSetUp::Reset : StepSetUp::ResetAndConfigure;
+  runStepProgram(model.api(), in, StepBounds{8388608}, setUp);
   return 0;
 }

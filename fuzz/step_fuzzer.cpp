@@ -22,6 +22,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FreshModel model;
   FuzzReader reader(data, size);
-  runStepProgram(model.api(), reader, StepBounds{65535}, false);
+  runStepProgram(model.api(), reader, StepBounds{65535}, StepSetUp::None);
   return 0;
 }

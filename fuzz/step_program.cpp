@@ -189,12 +189,10 @@ double FuzzReader::rawDouble() {
 }
 
 void runStepProgram(const FreshModelApi& model, FuzzReader& reader, const StepBounds& bounds,
-                    bool setUpFirst) {
+                    StepSetUp setUp) {
   StepRunner runner(model, bounds);
-  if (setUpFirst) {
-    runner.step(0.0);
-    runner.step(2.0);
-  }
+  if (setUp != StepSetUp::None) runner.step(0.0);
+  if (setUp == StepSetUp::ResetAndConfigure) runner.step(2.0);
   while (!reader.empty() && runner.steps < kMaxSteps) {
     const uint8_t op = reader.byte();
     const int changes = (op >> 3) & 7;

@@ -53,13 +53,16 @@ struct StepBounds {
   int32_t negSeqLimit;
 };
 
-// Runs the program from the reader against the model, after a reset and a
-// configure command with the reference inverter's inputs (9000 W, current
-// range 50000, 230.0 V, 50 Hz, fault ride-through preset) when setUpFirst;
-// at most kMaxSteps steps in all. Traps with a message on an output outside
-// the bounds.
+// What runs before the program: nothing, or the reference inverter's reset
+// command (9000 W, current range 50000, 230.0 V, 50 Hz), or that and its
+// configure command (fault ride-through preset, reactive mode 0).
+enum class StepSetUp { None, Reset, ResetAndConfigure };
+
+// Runs the set-up, then the program from the reader against the model; at
+// most kMaxSteps steps in all. Traps with a message on an output outside the
+// bounds.
 void runStepProgram(const FreshModelApi& model, FuzzReader& reader, const StepBounds& bounds,
-                    bool setUpFirst);
+                    StepSetUp setUp);
 
 // Enough for a frequency excursion, the return, the hold time and the ramp-up
 // of P(f), or three changes of the tan phi (U) filter (time constant 5000).
