@@ -1,6 +1,26 @@
-// Feeds arbitrary bytes to the parameter-file reader as a single block (its
-// chain link cleared, so the search never leaves the bytes given) and as an
-// unchained record area, and asks for the ids found in the image.
+// Feeds arbitrary bytes to the parameter-file reader as a chain of blocks
+// inside one buffer, as an unchained record area and as a set of both, and
+// asks for ids found in the image.
+//
+// Chains: wherever the walk from the first block meets a non-zero link field,
+// the field is rewritten to the real address of an offset inside the buffer
+// chosen by its own bytes, so that chained reads, links to the last bytes of
+// the buffer, overlapping blocks and loops are all explored, but no link
+// leaves the buffer. The buffer is a heap block of exactly the image's size:
+// any read past it is caught.
+//
+// What the reader owes (the data model trusts only the extent it was given):
+// with the whole buffer as the first block's size, every block reached lies
+// inside that extent and must be read within it (status 5 where a block's
+// header or records would overrun). With size -1 the first block's header
+// gives the extent; a block that starts outside it is trusted memory, so the
+// image is used that way only when every such block lies wholly inside the
+// buffer.
+//
+// Input layout (bytes past the end read as 0):
+//   u16   image size (% (kMaxImage + 1))
+//   the image's bytes; a link field of a block reached by the walk (its
+//   first 8 bytes, little-endian): 0 none, else offset (value - 1) % size
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -12,12 +32,82 @@
 namespace {
 
 constexpr size_t kMaxImage = 4096;
-constexpr size_t kMaxQueries = 24;
+constexpr size_t kMaxQueries = 12;
+constexpr size_t kMaxHops = 300;  // beyond the reader's own chain limit (256 blocks)
+constexpr size_t kLinkSize = 8;
+constexpr size_t kHeaderSize = ParameterBlockHeader::kSize;
+constexpr size_t kRecordSize = ParameterRecord::kSize;
 
 uint32_t loadU32(const char* p) {
   uint32_t v = 0;
   std::memcpy(&v, p, sizeof v);  // the fuzzer runs little-endian only
   return v;
+}
+
+uint64_t loadU64(const char* p) {
+  uint64_t v = 0;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// Whether a block at `at` (header and records) lies wholly in the buffer.
+bool wholeBlockInside(const char* bytes, size_t size, size_t at) {
+  if (at + kHeaderSize > size) return false;
+  return at + kHeaderSize + loadU32(bytes + at + 16) <= size;
+}
+
+// Rewrites the link fields along the walk from the first block into real
+// addresses inside the buffer (see the file comment). A link whose target's
+// own link field would overlap a field already written, or that leads outside
+// the trusted extent [0, extentEnd) to a block not wholly in the buffer, ends
+// the chain instead.
+void linkChain(char* bytes, size_t size, size_t extentEnd) {
+  std::vector<bool> visited(size, false);
+  std::vector<size_t> written;
+  size_t at = 0;
+  for (size_t hop = 0; hop < kMaxHops; ++hop) {
+    if (at + kLinkSize > size || visited[at]) return;
+    visited[at] = true;
+    const uint64_t raw = loadU64(bytes + at);
+    if (raw == 0) return;
+    const size_t target = static_cast<size_t>((raw - 1) % size);
+    bool usable = target >= extentEnd ? wholeBlockInside(bytes, size, target) : true;
+    for (size_t w : written) {
+      if (w != target && w < target + kLinkSize && target < w + kLinkSize) usable = false;
+    }
+    if (at != target && at < target + kLinkSize && target < at + kLinkSize) usable = false;
+    const uint64_t link = usable ? reinterpret_cast<uintptr_t>(bytes + target) : 0;
+    std::memcpy(bytes + at, &link, sizeof link);
+    if (!usable) return;
+    written.push_back(at);
+    at = target;
+  }
+}
+
+// Walks the final image the way the reader does: every link must be 0 or lie
+// in the buffer, and every block outside the trusted extent must lie wholly
+// in it. Collects the ids of the first records of the blocks walked.
+bool chainSound(const char* bytes, size_t size, size_t extentEnd, std::vector<uint32_t>* ids) {
+  std::vector<bool> visited(size, false);
+  size_t at = 0;
+  for (size_t hop = 0; hop < kMaxHops; ++hop) {
+    if (at >= size || visited[at]) return true;
+    visited[at] = true;
+    if (at >= extentEnd && !wholeBlockInside(bytes, size, at)) return false;
+    for (size_t r = 0; r < 3; ++r) {
+      const size_t record = at + kHeaderSize + kRecordSize * r;
+      if (record + kRecordSize <= size && ids->size() < kMaxQueries) {
+        ids->push_back(loadU32(bytes + record));
+      }
+    }
+    if (at + kLinkSize > size) return true;  // the reader must not read this header
+    const uint64_t link = loadU64(bytes + at);
+    if (link == 0) return true;
+    const auto base = reinterpret_cast<uintptr_t>(bytes);
+    if (link < base || link >= base + size) return false;
+    at = static_cast<size_t>(link - base);
+  }
+  return true;
 }
 
 // A read may answer Ok, NotOpen, BeyondCapacity or NotFound, nothing else;
@@ -27,35 +117,64 @@ void check(const FileBinaryParameter& f, int32_t status, const char* home) {
   if (!known || f.data != home || f.position < 0 || f.position > f.capacity) __builtin_trap();
 }
 
-void ask(FileBinaryParameter& f, const char* home, uint32_t id, int8_t exponent) {
-  int32_t s32 = 0;
-  check(f, f.readS32(id, exponent, &s32), home);
-  uint32_t u32 = 0;
-  check(f, f.readU32(id ^ 0x00010000u, exponent, &u32), home);  // other instance: retry
-  uint8_t u8 = 0;
-  check(f, f.readU8(id, static_cast<int8_t>(-exponent), &u8), home);
-  int8_t s8 = 0;
-  check(f, f.readS8(id, 0, &s8), home);
-  uint16_t u16 = 0;
-  check(f, f.readU16(id, exponent, &u16), home);
-  int16_t s16 = 0;
-  check(f, f.readS16(id, exponent, &s16), home);
-  int64_t s64 = 0;
-  check(f, f.readS64(id, exponent, &s64), home);
-  bool flag = false;
-  check(f, f.readBool(id, exponent, &flag), home);
-  float real = 0.0f;
-  check(f, f.readFloat(id, &real), home);
+// One typed read per query, the type turning with the query's number.
+void ask(FileBinaryParameter& f, const char* home, size_t n, uint32_t id, int8_t exponent) {
+  switch (n % 9) {
+    case 0: {
+      int32_t v = 0;
+      check(f, f.readS32(id, exponent, &v), home);
+      break;
+    }
+    case 1: {
+      uint32_t v = 0;
+      check(f, f.readU32(id ^ 0x00010000u, exponent, &v), home);  // other instance: retry
+      break;
+    }
+    case 2: {
+      uint8_t v = 0;
+      check(f, f.readU8(id, static_cast<int8_t>(-exponent), &v), home);
+      break;
+    }
+    case 3: {
+      int8_t v = 0;
+      check(f, f.readS8(id, 0, &v), home);
+      break;
+    }
+    case 4: {
+      uint16_t v = 0;
+      check(f, f.readU16(id, exponent, &v), home);
+      break;
+    }
+    case 5: {
+      int16_t v = 0;
+      check(f, f.readS16(id, exponent, &v), home);
+      break;
+    }
+    case 6: {
+      int64_t v = 0;
+      check(f, f.readS64(id, exponent, &v), home);
+      break;
+    }
+    case 7: {
+      bool v = false;
+      check(f, f.readBool(id, exponent, &v), home);
+      break;
+    }
+    default: {
+      float v = 0.0f;
+      check(f, f.readFloat(id, &v), home);
+      break;
+    }
+  }
 }
 
-// Ids as they lie in the image at every record position from `first` on.
-void askImage(FileBinaryParameter& f, const char* bytes, size_t size, size_t first) {
-  size_t queries = 0;
-  for (size_t at = first; at + ParameterRecord::kSize <= size && queries < kMaxQueries;
-       at += ParameterRecord::kSize, ++queries) {
-    ask(f, bytes, loadU32(bytes + at), static_cast<int8_t>(bytes[at + 5] + bytes[at + 9]));
+void askAll(FileBinaryParameter& f, const char* home, const std::vector<uint32_t>& ids) {
+  size_t n = 0;
+  for (uint32_t id : ids) {
+    ask(f, home, n, id, static_cast<int8_t>(id >> 24));
+    ++n;
   }
-  ask(f, bytes, 0x87021305u, -3);
+  ask(f, home, 0, 0x87021305u, -3);  // not in the image: instance retry, then not found
   (void)f.getHeaderU32();
   (void)f.getHeaderU16First();
   (void)f.getHeaderU16Second();
@@ -64,40 +183,67 @@ void askImage(FileBinaryParameter& f, const char* bytes, size_t size, size_t fir
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size > kMaxImage) return 0;
-  // A heap block of exactly the image's size: any read past it is caught.
-  std::vector<char> image(data, data + size);
-  char* bytes = image.empty() ? nullptr : image.data();
-  const int32_t length = static_cast<int32_t>(size);
+  if (size < 2) return 0;
+  const size_t imageSize = (data[0] | (data[1] << 8)) % (kMaxImage + 1);
+  std::vector<char> raw(imageSize, 0);
+  std::memcpy(raw.data(), data + 2, size - 2 < imageSize ? size - 2 : imageSize);
+  const auto length = static_cast<int32_t>(imageSize);
 
-  if (size >= 8) std::memset(bytes, 0, 8);  // next block: none
+  // Chained, the whole buffer as the first block's extent; and the same in a
+  // set with the unchained reading of the raw bytes added.
   {
-    FileBinaryParameter chained(bytes, length, true);
-    askImage(chained, bytes, size, ParameterBlockHeader::kSize);
-  }
-  if (size >= 40) {
-    // The header may size the block itself when it claims no more than is there.
-    const uint64_t claimed = 40u + static_cast<uint64_t>(loadU32(bytes + 16));
-    if (claimed <= size) {
-      FileBinaryParameter sized(bytes, -1, true);
-      askImage(sized, bytes, size, ParameterBlockHeader::kSize);
+    std::vector<char> image(raw);
+    char* bytes = image.empty() ? nullptr : image.data();
+    std::vector<uint32_t> ids;
+    if (bytes != nullptr) linkChain(bytes, imageSize, imageSize);
+    if (bytes == nullptr || chainSound(bytes, imageSize, imageSize, &ids)) {
+      FileBinaryParameter chained(bytes, length, true);
+      askAll(chained, bytes, ids);
+
+      std::vector<char> area(raw);
+      char* areaBytes = area.empty() ? nullptr : area.data();
+      FileBinaryParameter unchained(areaBytes, length, false);
+      FileBinaryParameterAry set(bytes, length);
+      set.addFile(&unchained);
+      askAll(set, bytes, ids);
     }
   }
-  {
-    FileBinaryParameter unchained(bytes, length, false);
-    askImage(unchained, bytes, size, 0);
 
-    FileBinaryParameterAry set(bytes, length);
-    set.addFile(&unchained);
-    askImage(set, bytes, size, 0);
+  // Chained, the first block's header giving its extent, when that extent
+  // lies in the buffer.
+  if (imageSize >= kHeaderSize && wholeBlockInside(raw.data(), imageSize, 0)) {
+    std::vector<char> image(raw);
+    char* bytes = image.data();
+    const size_t extent = kHeaderSize + loadU32(bytes + 16);
+    linkChain(bytes, imageSize, extent);
+    std::vector<uint32_t> ids;
+    // The links may have rewritten the first block's own length.
+    if (wholeBlockInside(bytes, imageSize, 0) && kHeaderSize + loadU32(bytes + 16) == extent &&
+        chainSound(bytes, imageSize, extent, &ids)) {
+      FileBinaryParameter sized(bytes, -1, true);
+      askAll(sized, bytes, ids);
+    }
   }
 
-  // Rescaling over the whole exponent range, from bytes of the image.
-  if (size >= 6) {
-    const int32_t value = static_cast<int32_t>(loadU32(bytes + 2));
-    (void)FileBinaryParameter::rescaleDecimal(value, static_cast<int8_t>(bytes[0]),
-                                              static_cast<int8_t>(bytes[1]));
-    (void)FileBinaryParameter::decimalToFloat(value, static_cast<int8_t>(bytes[1]));
+  // Unchained: the whole buffer is one record area.
+  {
+    std::vector<char> area(raw);
+    char* bytes = area.empty() ? nullptr : area.data();
+    std::vector<uint32_t> ids;
+    for (size_t at = 0; at + kRecordSize <= imageSize && ids.size() < kMaxQueries;
+         at += kRecordSize) {
+      ids.push_back(loadU32(bytes + at));
+    }
+    FileBinaryParameter unchained(bytes, length, false);
+    askAll(unchained, bytes, ids);
+  }
+
+  // Rescaling over the whole exponent range, from bytes of the input.
+  if (size >= 8) {
+    const int32_t value = static_cast<int32_t>(loadU32(reinterpret_cast<const char*>(data) + 4));
+    (void)FileBinaryParameter::rescaleDecimal(value, static_cast<int8_t>(data[2]),
+                                              static_cast<int8_t>(data[3]));
+    (void)FileBinaryParameter::decimalToFloat(value, static_cast<int8_t>(data[3]));
   }
   return 0;
 }

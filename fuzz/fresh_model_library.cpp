@@ -1,0 +1,107 @@
+// The fuzzing-only model library: the model plus the entry points of
+// fresh_model_api.h. Loaded and unloaded once per fuzz input by fresh_model.cpp.
+#include <cstdint>
+
+#include "config/data_type.h"
+#include "config/file_binary_parameter.h"
+#include "config/file_binary_parameter_ary.h"
+#include "config/registry.h"
+#include "control/inverter_model.h"
+#include "fresh_model_api.h"
+
+namespace {
+
+// Edge counters of this copy, as the compiler's coverage instrumentation
+// announces them when the library's constructors run (below).
+uint8_t* countersBegin = nullptr;
+uint8_t* countersEnd = nullptr;
+
+uint32_t calls = 0;
+
+FileBinaryParameter fileOver(const FreshParameterImage* images, uint32_t count, uint32_t i) {
+  if (i >= count) return FileBinaryParameter(nullptr, 0, false);
+  return FileBinaryParameter(images[i].data, images[i].size, images[i].chained);
+}
+
+FreshLoadResult loadParameters(const FreshParameterImage* images, uint32_t count) {
+  FreshLoadResult result{};
+  if (count <= 1) {
+    FileBinaryParameter file = fileOver(images, count, 0);
+    result.loadStatus = loadAll(file);
+  } else {
+    // The set over the first image, then up to five more files: the set holds
+    // four, so the last ones added are ignored.
+    FileBinaryParameterAry set(images[0].data, images[0].size);
+    FileBinaryParameter extra[] = {fileOver(images, count, 1), fileOver(images, count, 2),
+                                   fileOver(images, count, 3), fileOver(images, count, 4),
+                                   fileOver(images, count, 5)};
+    for (uint32_t i = 1; i < count && i <= sizeof extra / sizeof extra[0]; ++i) {
+      set.addFile(&extra[i - 1]);
+    }
+    result.loadStatus = loadAll(set);
+  }
+  result.missing = collectMissing();
+  result.updateStatus = updateAll();
+  return result;
+}
+
+template <class T>
+bool idOf(ObjectConfigurable* object, FreshParameterId* out) {
+  auto* value = dynamic_cast<DataType<T>*>(object);
+  if (value == nullptr) return false;
+  *out = FreshParameterId{value->id, value->exponent};
+  return true;
+}
+
+uint32_t parameterIds(FreshParameterId* out, uint32_t capacity) {
+  uint32_t n = 0;
+  for (uint32_t i = 0; i < ObjectRegistry::objectCount; ++i) {
+    ObjectConfigurable* object = ObjectRegistry::objects[i];
+    FreshParameterId found{};
+    if (!idOf<unsigned char>(object, &found) && !idOf<int>(object, &found) &&
+        !idOf<unsigned int>(object, &found)) {
+      continue;
+    }
+    if (found.id == 0) continue;
+    if (n < capacity) out[n] = found;
+    ++n;
+  }
+  return n;
+}
+
+uint32_t registeredObjects() {
+  return ObjectRegistry::objectCount;
+}
+
+uint32_t callsSinceLoad() {
+  return calls++;
+}
+
+void coverageCounters(uint8_t** begin, uint8_t** end) {
+  *begin = countersBegin;
+  *end = countersEnd;
+}
+
+constexpr FreshModelApi kApi = {inverterModelStep, loadParameters, parameterIds,
+                                registeredObjects, callsSinceLoad, coverageCounters};
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) const FreshModelApi* kelvaraFreshModel() {
+  return &kApi;
+}
+
+// The coverage instrumentation's constructors announce the library's edge
+// counters and PC table to libFuzzer through these two hooks. libFuzzer keeps
+// every announced range for the rest of the process and reads it after every
+// input, which would read unmapped memory once this copy is unloaded. Defined
+// here, hidden, the hooks bind inside the library: the copy keeps its counters
+// to itself and the loader hands them to libFuzzer by value (fresh_model.cpp).
+extern "C" __attribute__((visibility("hidden"), no_sanitize("coverage"))) void
+__sanitizer_cov_8bit_counters_init(uint8_t* begin, uint8_t* end) {
+  countersBegin = begin;
+  countersEnd = end;
+}
+
+extern "C" __attribute__((visibility("hidden"), no_sanitize("coverage"))) void
+__sanitizer_cov_pcs_init(const uintptr_t*, const uintptr_t*) {}
