@@ -87,15 +87,17 @@ void resetLimitersAndAverages() {
   s.blockCount = 0;
   s.avgUPosRaw1000 = static_cast<int32_t>(qorParameter.nominalVoltage.value);
 
-  // cos phi modes: unity (1000) on the 0..2000 scale; otherwise reactive power 0.
-  switch (qorParameter.reactiveMode.value) {
-    case 0:
-    case 1:
-    case 4:
+  // A lag with time constant 5000 steps standing at the requested mode's
+  // neutral value: cos phi 1 (1000 on the 0..2000 cos phi scale) for the
+  // cos phi modes, otherwise reactive power 0 (of 100000).
+  switch (toReactivePowerMode(qorParameter.reactiveMode.value)) {
+    case ReactivePowerMode::CosPhiOne:
+    case ReactivePowerMode::FixedCosPhi:
+    case ReactivePowerMode::CosPhiOverP:
       s.reactiveSetpointFilter.configure(0, 1000, 5000, 2000);
       s.reactiveSetpointFilter.preset(1000, 2000);
       break;
-    default:
+    default:  // the other modes and no mode
       s.reactiveSetpointFilter.configure(0, 0, 5000, 100000);
       s.reactiveSetpointFilter.preset(0, 100000);
       break;
