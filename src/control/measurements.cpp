@@ -17,13 +17,10 @@ constexpr int32_t kDecimation = 10;  // a push on every 11th call
 
 int32_t callsSincePush = 0;
 
-}  // namespace
-
-int32_t decimationCount() {
-  return callsSincePush;
-}
-
-void filterMeasurements(int32_t uMax, int32_t uPos, int32_t frequency, int32_t power, bool frozen) {
+// Pushes the samples of every 11th call into the 10-entry moving averages and
+// the positive-sequence block sum; the ten calls in between change nothing.
+// uMax and uPos in 0.1 V, frequency in mHz, power in W.
+void averageMeasurements(int32_t uMax, int32_t uPos, int32_t frequency, int32_t power) {
   ControlState& s = controlState;
   callsSincePush += 1;
   if (callsSincePush > kDecimation) {
@@ -35,6 +32,17 @@ void filterMeasurements(int32_t uMax, int32_t uPos, int32_t frequency, int32_t p
     s.blockCount += 1;
     callsSincePush = 0;
   }
+}
+
+}  // namespace
+
+int32_t decimationCount() {
+  return callsSincePush;
+}
+
+void filterMeasurements(int32_t uMax, int32_t uPos, int32_t frequency, int32_t power, bool frozen) {
+  averageMeasurements(uMax, uPos, frequency, power);
+  // Both run on every call and, on a pushing call, see the new averages.
   updatePowerLimits(frozen);
   stepReactivePower();
 }
