@@ -1,3 +1,18 @@
+// The step function: the reset, configure and run commands on the model's
+// global state. runCommand, the heart of the block, makes one run step with
+// these calls, in this order:
+//   tickSlowAverages         every 1000th step: the pre-fault voltage average
+//   filterMeasurements       the moving averages of voltage, frequency and power,
+//                            and at its end, on every call:
+//     updatePowerLimits        the ramps and the P(f) and P(U) limits
+//     stepReactivePower        the reactive set-point of the applied mode
+//   frt.detect               fault detection in the three regions
+//   then either, while fault ride-through is active:
+//     frt.calculate            the fault currents of every detecting region
+//   or else:
+//     getUpperPowerLimit       the active-current request
+//     computeCurrentSetpoints  active and reactive current inside the current limit
+//   the five outputs.
 #include "control/inverter_model.h"
 
 #include <cstdint>
@@ -129,7 +144,7 @@ void runCommand(const double* phaseVoltages, const double* gridFrequency,
                 const double* activePower, const double* specification, double* out0, double* out1,
                 double* out2, double* out3, double* out4) {
   StepValues& v = stepValues;
-  if (!v.ready) {
+  if (!v.ready) {  // no usable reset yet: zeros, no state changes
     *out0 = 0.0;
     *out1 = 0.0;
     *out2 = 0.0;
@@ -142,10 +157,15 @@ void runCommand(const double* phaseVoltages, const double* gridFrequency,
   // 0.1 V; the extremes are taken as doubles, then truncated.
   const double uMax = max3(phaseVoltages[0], phaseVoltages[1], phaseVoltages[2]);
   const double uMin = min3(phaseVoltages[0], phaseVoltages[1], phaseVoltages[2]);
-  const int32_t uPos = truncToInt32(positiveSequenceVoltage[0]);
+  const int32_t uPos = truncToInt32(positiveSequenceVoltage[0]);  // 0.1 V
+  // Averages uMax (0.1 V), uPos, the frequency (mHz) and the power (W), then
+  // refreshes the power limits (updatePowerLimits) and steps the reactive
+  // set-point (stepReactivePower).
   filterMeasurements(truncToInt32(uMax), uPos, truncToInt32(gridFrequency[0]),
                      truncToInt32(activePower[0]), false);
 
+  // Only a fault calculation gives the negative-sequence set-points another
+  // value; both are 0 in normal operation.
   v.negSeqSetpointA = 0;
   v.negSeqSetpointB = 0;
   // The previous step's set-points are the pre-fault values.
@@ -157,12 +177,20 @@ void runCommand(const double* phaseVoltages, const double* gridFrequency,
                   truncToInt32(negativeSequenceVoltage[2]), &v.activeSetpoint, &v.reactiveSetpoint,
                   &v.negSeqSetpointA, &v.negSeqSetpointB);
   } else {
+    // The upper power limit is read twice in a normal step, with the same
+    // result (nothing changes the limits in between). This read makes it the
+    // active-current request: its Q15 of rated active power handed on as Q15
+    // of half the current range; its source code is not used. The read
+    // inside computeCurrentSetpoints converts the limit into a current bound
+    // with the rated active current at the present voltage, cuts the request
+    // to that bound, and records the source that cut it (upperLimitSource,
+    // read by the irradiation ramp).
     int32_t source = 0;
     // The upper power limit (Q15) is the active-current request, cut to 16 bits.
     int16_t d = static_cast<int16_t>(getUpperPowerLimit(&source));
     int16_t q = 0;
-    v.negSeqSetpointA = 0;
-    v.negSeqSetpointB = 0;
+    // d and q in Q15 of half the current range; the current limit of the
+    // specification in the same unit.
     computeCurrentSetpoints(&d, &q, uPos, truncToInt32(specification[spec_index::kCurrentLimit]));
     v.activeSetpoint = d;
     v.reactiveSetpoint = q;

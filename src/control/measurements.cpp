@@ -17,13 +17,10 @@ constexpr int32_t kDecimation = 10;  // a push on every 11th call
 
 int32_t callsSincePush = 0;
 
-}  // namespace
-
-int32_t decimationCount() {
-  return callsSincePush;
-}
-
-void filterMeasurements(int32_t uMax, int32_t uPos, int32_t frequency, int32_t power, bool frozen) {
+// Pushes the samples of every 11th call into the 10-entry moving averages and
+// the positive-sequence block sum; the ten calls in between change nothing.
+// uMax and uPos in 0.1 V, frequency in mHz, power in W.
+void averageMeasurements(int32_t uMax, int32_t uPos, int32_t frequency, int32_t power) {
   ControlState& s = controlState;
   callsSincePush += 1;
   if (callsSincePush > kDecimation) {
@@ -35,6 +32,17 @@ void filterMeasurements(int32_t uMax, int32_t uPos, int32_t frequency, int32_t p
     s.blockCount += 1;
     callsSincePush = 0;
   }
+}
+
+}  // namespace
+
+int32_t decimationCount() {
+  return callsSincePush;
+}
+
+void filterMeasurements(int32_t uMax, int32_t uPos, int32_t frequency, int32_t power, bool frozen) {
+  averageMeasurements(uMax, uPos, frequency, power);
+  // Both run on every call and, on a pushing call, see the new averages.
   updatePowerLimits(frozen);
   stepReactivePower();
 }
@@ -87,15 +95,17 @@ void resetLimitersAndAverages() {
   s.blockCount = 0;
   s.avgUPosRaw1000 = static_cast<int32_t>(qorParameter.nominalVoltage.value);
 
-  // cos phi modes: unity (1000) on the 0..2000 scale; otherwise reactive power 0.
-  switch (qorParameter.reactiveMode.value) {
-    case 0:
-    case 1:
-    case 4:
+  // A lag with time constant 5000 steps standing at the requested mode's
+  // neutral value: cos phi 1 (1000 on the 0..2000 cos phi scale) for the
+  // cos phi modes, otherwise reactive power 0 (of 100000).
+  switch (toReactivePowerMode(qorParameter.reactiveMode.value)) {
+    case ReactivePowerMode::CosPhiOne:
+    case ReactivePowerMode::FixedCosPhi:
+    case ReactivePowerMode::CosPhiOverP:
       s.reactiveSetpointFilter.configure(0, 1000, 5000, 2000);
       s.reactiveSetpointFilter.preset(1000, 2000);
       break;
-    default:
+    default:  // the other modes and no mode
       s.reactiveSetpointFilter.configure(0, 0, 5000, 100000);
       s.reactiveSetpointFilter.preset(0, 100000);
       break;

@@ -6,7 +6,10 @@
 
 #include <cstdint>
 
-// Once per run step; also refreshes the power limits and the reactive set-point.
+// Once per run step: averages the measurements (uMax and uPos in 0.1 V,
+// frequency in mHz, power in W), then, on every call, refreshes the power
+// limits (updatePowerLimits(frozen)) and steps the reactive set-point
+// (stepReactivePower), in this order.
 void filterMeasurements(int32_t uMax, int32_t uPos, int32_t frequency, int32_t power, bool frozen);
 void updateSlowAverages();
 // Brings the averages, the three global ramps and the power limits back to their start.

@@ -9,58 +9,62 @@
 
 namespace {
 
-constexpr uint32_t kLastMode = 7;
-constexpr uint32_t kFirstCharacteristicMode = 4;
-constexpr int32_t kCosPhiScale = 2000;
-constexpr int32_t kPercentScale = 100000;
+using Mode = ReactivePowerMode;
 
+constexpr int32_t kCosPhiScale = 2000;     // the cos phi scale (and the tan phi scale), 0..2000
+constexpr int32_t kPercentScale = 100000;  // 100 % in 0.001 %
+constexpr int32_t kUnityCosPhi = 1000;     // cos phi 1, per mille
+
+// One setting of the set-point filter, always run as a first-order lag.
 struct FilterSetting {
-  int32_t target;
+  int32_t target;        // in the unit of the mode, see ReactivePowerMode
   int32_t timeConstant;  // steps
-  int32_t scale;
+  int32_t scale;         // full scale of the filter in the unit of the mode
 };
 
-// Where the filter settles before it leaves the applied mode.
-FilterSetting oldModeNeutral(uint32_t mode) {
+// Where the filter settles before it leaves the applied mode: unity cos phi or
+// zero reactive power, with the old mode's time constant and scale.
+FilterSetting oldModeNeutral(Mode mode) {
   const QorParameter& p = qorParameter;
   switch (mode) {
-    case 0:
-    case 1:
-      return {cosPhiToScale(1000), p.cosPhiTimeConstant.value, kCosPhiScale};
-    case 2:
+    case Mode::CosPhiOne:
+    case Mode::FixedCosPhi:
+      return {cosPhiToScale(kUnityCosPhi), p.cosPhiTimeConstant.value, kCosPhiScale};
+    case Mode::FixedReactivePowerRel:
       return {0, p.reactivePowerRelTimeConstant.value, kPercentScale};
-    case 3:
+    case Mode::FixedReactivePower:
       return {0, p.reactivePowerTimeConstant.value, p.apparentPowerPerPhase};
-    case 4:
-      return {cosPhiToScale(1000), lineCosPhiOverP.getTimeConstant(), kCosPhiScale};
-    case 5:
+    case Mode::CosPhiOverP:
+      return {cosPhiToScale(kUnityCosPhi), lineCosPhiOverP.getTimeConstant(), kCosPhiScale};
+    case Mode::QrelOverU:
       return {0, lineQrelOverU.getTimeConstant(), kPercentScale};
-    case 6:
+    case Mode::QrelOverP:
       return {0, lineQrelOverP.getTimeConstant(), kPercentScale};
-    case 7:
+    case Mode::TanPhiOverU:
       return {0, lineTanPhiOverU.getTimeConstant(), kCosPhiScale};
-    default:
+    default:  // no mode
       return {0, 0, 0};
   }
 }
 
-// Where the filter starts when it enters a mode (value and scale).
-void presetNewModeNeutral(uint32_t mode) {
+// Where the filter starts when it enters a mode (value and scale): unity on
+// the cos phi scale for the cos phi modes, else 0 of 100 %.
+void presetNewModeNeutral(Mode mode) {
   RampFilter& filter = controlState.reactiveSetpointFilter;
   switch (mode) {
-    case 0:
-    case 1:
-    case 4:
-      filter.preset(cosPhiToScale(1000), kCosPhiScale);
+    case Mode::CosPhiOne:
+    case Mode::FixedCosPhi:
+    case Mode::CosPhiOverP:
+      filter.preset(cosPhiToScale(kUnityCosPhi), kCosPhiScale);
       break;
-    case 2:
-    case 3:
-    case 5:
-    case 6:
-    case 7:
+    case Mode::FixedReactivePowerRel:
+    case Mode::FixedReactivePower:
+    case Mode::QrelOverU:
+    case Mode::QrelOverP:
+    case Mode::TanPhiOverU:
       filter.preset(0, kPercentScale);
       break;
-    default:
+    default:  // no mode
       filter.preset(0, 0);
       break;
   }
@@ -81,22 +85,23 @@ int32_t relativeVoltage(uint32_t voltage) {
   return nominal == 0 ? 0 : static_cast<int32_t>((voltage * 100000u) / nominal);
 }
 
-// Target of mode 0..7; p is the power and u the voltage, both in 0.001 %
-// (read by modes 4 to 7 only).
-FilterSetting modeSetting(uint32_t mode, int32_t p, int32_t u) {
+// Target, time constant and scale of a mode; p is the power and u the
+// voltage, both in 0.001 % (read by the characteristic modes 4 to 7 only).
+// Called for modes 0 to 7 only.
+FilterSetting modeSetting(Mode mode, int32_t p, int32_t u) {
   const QorParameter& q = qorParameter;
   switch (mode) {
-    case 0:
-      return {cosPhiToScale(1000), q.cosPhiTimeConstant.value, kCosPhiScale};
-    case 1:
+    case Mode::CosPhiOne:
+      return {cosPhiToScale(kUnityCosPhi), q.cosPhiTimeConstant.value, kCosPhiScale};
+    case Mode::FixedCosPhi:
       return {cosPhiToScale(q.fixedCosPhi.value), q.cosPhiTimeConstant.value, kCosPhiScale};
-    case 2:
+    case Mode::FixedReactivePowerRel:
       return {limitReactivePowerRel(q.fixedReactivePowerRel.value),
               q.reactivePowerRelTimeConstant.value, kPercentScale};
-    case 3:
+    case Mode::FixedReactivePower:
       return {limitReactivePower(q.fixedReactivePower.value), q.reactivePowerTimeConstant.value,
               q.apparentPowerPerPhase};
-    case 4: {
+    case Mode::CosPhiOverP: {
       // The characteristic delivers a signed per-mille cos phi: mapped onto
       // the cos phi scale, so that the cos phi derived from the filter output
       // stays within +/-1000.
@@ -104,14 +109,17 @@ FilterSetting modeSetting(uint32_t mode, int32_t p, int32_t u) {
       return {limitCosPhiScale(cosPhiToScale(cosPhi)), lineCosPhiOverP.getTimeConstant(),
               kCosPhiScale};
     }
-    case 5:
+    case Mode::QrelOverU:
       return {limitReactivePowerRel(lineQrelOverU.evaluate(u, p, p)),
               lineQrelOverU.getTimeConstant(), kPercentScale};
-    case 6:
+    case Mode::QrelOverP:
       return {limitReactivePowerRel(lineQrelOverP.evaluate(p, u, p)),
               lineQrelOverP.getTimeConstant(), kPercentScale};
-    default:  // 7: tan phi in per mille, not limited further
+    case Mode::TanPhiOverU:
+      // tan phi in per mille, not limited further.
       return {lineTanPhiOverU.evaluate(u, u, p), lineTanPhiOverU.getTimeConstant(), kCosPhiScale};
+    default:  // no mode: updateReactiveSetpoint returns before it asks
+      return {0, 0, 0};
   }
 }
 
@@ -123,27 +131,31 @@ void configureLag(const FilterSetting& setting) {
 }  // namespace
 
 void setReactivePowerMode(uint32_t mode, int32_t value, int32_t timeConstant) {
-  if (mode > kLastMode) return;
+  const Mode requested = toReactivePowerMode(mode);
+  if (!isReactivePowerMode(requested)) return;
   QorParameter& p = qorParameter;
-  switch (mode) {
-    case 0:
-      p.fixedCosPhi.value = 1000;
+  switch (requested) {
+    case Mode::CosPhiOne:
+      p.fixedCosPhi.value = kUnityCosPhi;
       p.cosPhiTimeConstant.value = timeConstant;
       break;
-    case 1:
+    case Mode::FixedCosPhi:
       p.fixedCosPhi.value = value;
       p.cosPhiTimeConstant.value = timeConstant;
       break;
-    case 2:
+    case Mode::FixedReactivePowerRel:
       p.fixedReactivePowerRel.value = value;
       p.reactivePowerRelTimeConstant.value = timeConstant;
       break;
-    case 3:
+    case Mode::FixedReactivePower:
       p.fixedReactivePower.value = value;
       p.reactivePowerTimeConstant.value = timeConstant;
       break;
-    default:  // the characteristic supplies value and time constant
-      break;
+    case Mode::CosPhiOverP:
+    case Mode::QrelOverU:
+    case Mode::QrelOverP:
+    case Mode::TanPhiOverU:
+      break;  // the characteristic supplies value and time constant
   }
   p.reactiveMode.value = mode;
 }
@@ -187,8 +199,8 @@ int32_t limitReactivePowerRel(int32_t qRel) {
 void updateReactiveSetpoint(uint32_t voltage, int32_t power) {
   ControlState& s = controlState;
   RampFilter& filter = s.reactiveSetpointFilter;
-  const uint32_t requested = qorParameter.reactiveMode.value;
-  const uint32_t applied = static_cast<uint32_t>(s.activeReactiveMode);
+  const Mode requested = toReactivePowerMode(qorParameter.reactiveMode.value);
+  const Mode applied = toReactivePowerMode(static_cast<uint32_t>(s.activeReactiveMode));
 
   // Start of a change: settle at the old mode's neutral value first.
   if (applied != requested && s.reactiveModeChanging == 0) {
@@ -207,12 +219,13 @@ void updateReactiveSetpoint(uint32_t voltage, int32_t power) {
   }
 
   s.activeReactiveMode = static_cast<int32_t>(requested);
-  if (requested > kLastMode) return;
+  // No mode: applied as it is, the filter neither configured nor stepped.
+  if (!isReactivePowerMode(requested)) return;
 
-  // Only the characteristics (modes 4 to 7) read power and voltage.
+  // Only the characteristics read power and voltage (0.001 %).
   int32_t p = 0;
   int32_t u = 0;
-  if (requested >= kFirstCharacteristicMode) {
+  if (followsCharacteristic(requested)) {
     p = relativePower(power);
     u = relativeVoltage(voltage);
   }

@@ -2,6 +2,7 @@
 // registry walks over the real model objects.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 
 #include "config/registry.h"
@@ -10,15 +11,31 @@
 
 namespace {
 
-// True when every registry entry from `first` to `last` lies inside `owner`:
-// an object's values and sub-objects enter right behind it.
+// One object of the model and the registry entries it owns: the object
+// itself, then its values and sub-objects, which lie inside it.
+struct Owner {
+  const char* name;
+  const unsigned char* begin;
+  size_t size;
+  uint32_t entries;
+  // The object's first and last values, checked where given.
+  const ObjectConfigurable* firstValue;
+  const ObjectConfigurable* lastValue;
+};
+
 template <class T>
-bool entriesLieInside(const T& owner, uint32_t first, uint32_t last) {
-  const auto* begin = reinterpret_cast<const unsigned char*>(&owner);
-  const auto* end = begin + sizeof(T);
+Owner owner(const char* name, const T& object, uint32_t entries,
+            const ObjectConfigurable* firstValue = nullptr,
+            const ObjectConfigurable* lastValue = nullptr) {
+  const auto* begin = reinterpret_cast<const unsigned char*>(&object);
+  return {name, begin, sizeof(T), entries, firstValue, lastValue};
+}
+
+// True when every registry entry from `first` to `last` lies inside `o`.
+bool entriesLieInside(const Owner& o, uint32_t first, uint32_t last) {
   for (uint32_t i = first; i <= last; ++i) {
     const auto* entry = reinterpret_cast<const unsigned char*>(ObjectRegistry::objects[i]);
-    if (entry < begin || entry >= end) return false;
+    if (entry < o.begin || entry >= o.begin + o.size) return false;
   }
   return true;
 }
@@ -27,37 +44,36 @@ TEST(ModelRegistry, StaticInitialisationFillsTheRegistryInConstructionOrder) {
   EXPECT_EQ(ObjectRegistry::objectCount, 262u);
   EXPECT_EQ(ObjectRegistry::objectOverflow, 0);
 
-  struct Range {
-    const char* name;
-    const void* object;
-    uint32_t first, last;
+  // In construction order; each object's range follows the one before it.
+  const Owner owners[] = {
+      owner("frt", frt, 83),
+      owner("lineCosPhiOverP", lineCosPhiOverP, 18),
+      owner("lineTanPhiOverU", lineTanPhiOverU, 14),
+      owner("lineQrelOverU", lineQrelOverU, 14),
+      owner("lineQrelOverP", lineQrelOverP, 14),
+      owner("lineOverFrequency", lineOverFrequency, 37),
+      owner("lineOverVoltage", lineOverVoltage, 37),
+      owner("qorParameter", qorParameter, 38, &qorParameter.phaseCount,
+            &qorParameter.startupRampRateSelect),
+      owner("irradiationRamp", controlState.irradiationRamp, 7),
   };
-  const Range ranges[] = {
-      {"frt", &frt, 0, 82},
-      {"lineCosPhiOverP", &lineCosPhiOverP, 83, 100},
-      {"lineTanPhiOverU", &lineTanPhiOverU, 101, 114},
-      {"lineQrelOverU", &lineQrelOverU, 115, 128},
-      {"lineQrelOverP", &lineQrelOverP, 129, 142},
-      {"lineOverFrequency", &lineOverFrequency, 143, 179},
-      {"lineOverVoltage", &lineOverVoltage, 180, 216},
-      {"qorParameter", &qorParameter, 217, 254},
-      {"irradiationRamp", &controlState.irradiationRamp, 255, 261},
-  };
-  for (const Range& r : ranges) {
-    EXPECT_EQ(static_cast<const void*>(ObjectRegistry::objects[r.first]), r.object) << r.name;
+  uint32_t first = 0;
+  for (const Owner& o : owners) {
+    const uint32_t last = first + o.entries - 1;
+    EXPECT_EQ(static_cast<const void*>(ObjectRegistry::objects[first]),
+              static_cast<const void*>(o.begin))
+        << o.name;
+    if (o.firstValue != nullptr) {
+      EXPECT_EQ(ObjectRegistry::objects[first + 1], o.firstValue) << o.name;
+    }
+    if (o.lastValue != nullptr) {
+      EXPECT_EQ(ObjectRegistry::objects[last], o.lastValue) << o.name;
+    }
+    EXPECT_TRUE(entriesLieInside(o, first, last)) << o.name << " " << first << ".." << last;
+    first = last + 1;
   }
-  // The parameter set's first and last values close its range.
-  EXPECT_EQ(ObjectRegistry::objects[218], &qorParameter.phaseCount);
-  EXPECT_EQ(ObjectRegistry::objects[254], &qorParameter.startupRampRateSelect);
-  EXPECT_TRUE(entriesLieInside(frt, 0, 82));
-  EXPECT_TRUE(entriesLieInside(lineCosPhiOverP, 83, 100));
-  EXPECT_TRUE(entriesLieInside(lineTanPhiOverU, 101, 114));
-  EXPECT_TRUE(entriesLieInside(lineQrelOverU, 115, 128));
-  EXPECT_TRUE(entriesLieInside(lineQrelOverP, 129, 142));
-  EXPECT_TRUE(entriesLieInside(lineOverFrequency, 143, 179));
-  EXPECT_TRUE(entriesLieInside(lineOverVoltage, 180, 216));
-  EXPECT_TRUE(entriesLieInside(qorParameter, 217, 254));
-  EXPECT_TRUE(entriesLieInside(controlState.irradiationRamp, 255, 261));
+  // The ranges cover the whole registry.
+  EXPECT_EQ(first, 262u);
 }
 
 // Nothing is loaded in a fresh module, so every mandatory value reports. The
