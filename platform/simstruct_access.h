@@ -146,6 +146,9 @@ inline void setInputRequiredContiguous(SimStruct* s, int32_t p, int32_t on) {
 inline int32_t inputWidth(const SimStruct* s, int32_t p) {
   return portInRoom(p) ? s->inputs[p].width : 0;
 }
+inline int32_t inputDataType(const SimStruct* s, int32_t p) {
+  return portInRoom(p) ? s->inputs[p].dataType : kTypeInvalid;
+}
 inline const void* inputSignal(const SimStruct* s, int32_t p) {
   return portInRoom(p) ? s->inputs[p].signal : nullptr;
 }
@@ -159,6 +162,12 @@ inline void setOutputDataType(SimStruct* s, int32_t p, int32_t type) {
 }
 inline void setOutputComplexity(SimStruct* s, int32_t p, int32_t complexity) {
   if (portInRoom(p)) s->outputs[p].complexity = complexity;
+}
+inline int32_t outputWidth(const SimStruct* s, int32_t p) {
+  return portInRoom(p) ? s->outputs[p].width : 0;
+}
+inline int32_t outputDataType(const SimStruct* s, int32_t p) {
+  return portInRoom(p) ? s->outputs[p].dataType : kTypeInvalid;
 }
 inline double* outputSignal(const SimStruct* s, int32_t p) {
   return portInRoom(p) ? s->outputs[p].signal : nullptr;

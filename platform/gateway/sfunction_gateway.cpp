@@ -21,9 +21,11 @@
 #define KELVARA_GATEWAY_EXPORT extern "C" __attribute__((visibility("default")))
 #endif
 
+// The block library's name of the module it is built into.
+extern const char blockSFunctionName[] = KELVARA_SFUNCTION_NAME;
+
 namespace {
 
-constexpr const char* kSFunctionName = KELVARA_SFUNCTION_NAME;
 constexpr const char* kNameMismatch =
     "S-function name mismatch: this module is " KELVARA_SFUNCTION_NAME;
 
@@ -39,7 +41,7 @@ bool integerArgument(int nrhs, const mxArray* prhs[], int position, int& out) {
 }
 
 void answerName(int nlhs, mxArray* plhs[]) {
-  if (nlhs >= 1 && plhs != nullptr) plhs[0] = mxCreateString(kSFunctionName);
+  if (nlhs >= 1 && plhs != nullptr) plhs[0] = mxCreateString(blockSFunctionName);
 }
 
 }  // namespace
@@ -55,7 +57,7 @@ KELVARA_GATEWAY_EXPORT void mexFunction(int nlhs, mxArray* plhs[], int nrhs,
   if (nrhs < 2) return;
   auto* s = static_cast<SimStruct*>(kp::handleOf(prhs[1]));
   if (s == nullptr) return;
-  if (s->sfunctionName == nullptr || std::strcmp(s->sfunctionName, kSFunctionName) != 0) {
+  if (s->sfunctionName == nullptr || std::strcmp(s->sfunctionName, blockSFunctionName) != 0) {
     kp::setErrorStatus(s, kNameMismatch);
     return;
   }

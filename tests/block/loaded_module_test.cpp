@@ -10,41 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "block/hosted_module.h"
 #include "common/scenario_steps.h"
 #include "platform/host/block_host.h"
 #include "platform/host/simulation.h"
-#include "platform/sim/scenario.h"
 
 namespace {
-
-std::unique_ptr<kp::LoadedModule> load(const char* path) {
-  std::string error;
-  auto module = kp::LoadedModule::open(path, error);
-  EXPECT_NE(module, nullptr) << error;
-  return module;
-}
-
-std::vector<kp::StepInputs> bundledSteps() {
-  kp::Scenario scenario;
-  std::string error;
-  EXPECT_TRUE(
-      kp::readScenarioFile(KELVARA_SCENARIO_DIR "/startup_voltage_dip.csv", scenario, error))
-      << error;
-  return expandScenario(scenario);
-}
-
-// A hosted block of a loaded module.
-struct HostedModule {
-  HostedModule(const kp::LoadedModule& module, const std::string& name) {
-    host.script.sfunctionName = name;
-    host.apply();
-    callbacks = std::make_unique<kp::ModuleCallbacks>(module, host.block());
-    simulation = std::make_unique<kp::Simulation>(*callbacks, host);
-  }
-  kp::BlockHost host;
-  std::unique_ptr<kp::ModuleCallbacks> callbacks;
-  std::unique_ptr<kp::Simulation> simulation;
-};
 
 TEST(LoadedModule, GatewayAnswersTheCompiledNameAndInterfaceVersion) {
   struct Case {
@@ -194,6 +165,66 @@ TEST(TwoModules, AResetAndRunOfOneLeavesTheOthersOutputsUnchanged) {
   }
   a.simulation->terminate();
   b.simulation->terminate();
+}
+
+}  // namespace
+
+namespace {
+
+void expectTheBundledRun(HostedModule& block) {
+  const std::vector<kp::StepInputs> steps = bundledSteps();
+  const std::vector<kp::StepOutputs> expected = directRun(steps);
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    const kp::StepOutputs out = block.simulation->step(steps[i]);
+    for (int p = 0; p < 5; ++p) {
+      ASSERT_EQ(out.values[p], expected[i].values[p]) << "step " << i + 1 << " output " << p;
+    }
+  }
+}
+
+// One module serves one block: a second block of the same module is refused
+// at start and must use another instance number; the first block runs on.
+TEST(OneModuleOneBlock, ASecondBlockOfTheSameModuleIsRefused) {
+  auto module = load(KELVARA_MODULE_A);
+  ASSERT_NE(module, nullptr);
+  HostedModule first(*module, KELVARA_MODULE_A_NAME);
+  HostedModule second(*module, KELVARA_MODULE_A_NAME);
+  std::string error;
+  ASSERT_TRUE(first.simulation->setUp(error)) << error;
+  EXPECT_FALSE(second.simulation->setUp(error));
+  EXPECT_EQ(error, "mdlStart: " KELVARA_MODULE_A_NAME
+                   " already serves another block: use a module with another instance number N");
+  EXPECT_EQ(second.host.block()->userData, nullptr);
+  second.simulation->terminate();  // frees nothing of the first block
+
+  expectTheBundledRun(first);
+  first.simulation->terminate();
+
+  // Once the first block has terminated, the module serves a new block.
+  second.host.apply();
+  ASSERT_TRUE(second.simulation->setUp(error)) << error;
+  second.simulation->terminate();
+}
+
+// A host retypes the specification port to double after the block stored the
+// type unchanged: the port's signal is one double of 8 bytes, which the 80
+// bytes of the bus must not be read from. mdlStart refuses the port.
+TEST(LoadedModule, ARetypedBusPortIsRefusedAtStart) {
+  auto module = load(KELVARA_MODULE_A);
+  ASSERT_NE(module, nullptr);
+  HostedModule block(*module, KELVARA_MODULE_A_NAME);
+  SimStruct* s = block.host.block();
+  block.callbacks->initializeSizes(s);
+  block.callbacks->initializeSampleTimes(s);
+  block.callbacks->setInputPortDataType(s, 7, kp::kTypeDouble);
+  block.callbacks->setWorkWidths(s);
+  std::string error;
+  ASSERT_TRUE(block.host.allocateSignals(error)) << error;  // port 7: one double
+  block.callbacks->start(s);
+  EXPECT_STREQ(s->errorStatus,
+               "Input port 7 must carry the bus InverterSpecification with width 1");
+  EXPECT_EQ(s->userData, nullptr);
+  block.callbacks->terminate(s);
 }
 
 }  // namespace
