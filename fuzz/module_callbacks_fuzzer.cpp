@@ -473,7 +473,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (more & kMoreTerminateTwice) block.terminate(s);
     if (flags & kFlagSecondRun) {
       s->errorStatus = nullptr;
-      s->failAllocation = (flags & kFlagFailSecondAllocation) ? 1 : 0;
+      host.script.failAllocation = (flags & kFlagFailSecondAllocation) != 0;
       block.start(s);
       runSteps(in, block, s, fed);
       block.terminate(s);

@@ -147,7 +147,7 @@ bool layoutSupported(const SimStruct* s, const int32_t* triples, int32_t element
 void releaseTable(SimStruct* s) {
   void* table = host::userDataOf(s);
   if (table == nullptr) return;
-  host::release(table);
+  host::hostFree(table);
   host::setUserData(s, nullptr);
 }
 
@@ -184,7 +184,7 @@ void mdlStart(SimStruct* s) {
     return;
   }
 
-  auto* table = static_cast<int32_t*>(host::allocate(s, kBusElementTableBytes));
+  auto* table = static_cast<int32_t*>(host::hostAllocate(kBusElementTableBytes));
   if (table == nullptr) {
     host::setErrorStatus(s, kAllocationFailure);
     return;
@@ -206,7 +206,7 @@ void mdlStart(SimStruct* s) {
     unsupported = kSpecificationLayoutUnsupported;
   }
   if (unsupported != nullptr) {
-    host::release(table);
+    host::hostFree(table);
     host::setErrorStatus(s, unsupported);
     return;
   }

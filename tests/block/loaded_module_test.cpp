@@ -13,6 +13,7 @@
 #include "block/hosted_module.h"
 #include "common/scenario_steps.h"
 #include "platform/host/block_host.h"
+#include "platform/host/host_runtime.h"
 #include "platform/host/simulation.h"
 
 namespace {
@@ -122,13 +123,12 @@ TEST(TwoModules, KeepTheirOwnCodeGenerationFlag) {
   EXPECT_EQ(a.host.block()->numDWork, 2);
   EXPECT_EQ(b.host.block()->numDWork, 0);
 
-  // Each module's work widths read its own kept flag.
+  // Each module's work widths read its own kept flag: with two vectors
+  // declared for both, only A's flag keeps them.
   for (HostedModule* block : {&a, &b}) {
-    block->host.apply();
     SimStruct* s = block->host.block();
+    block->callbacks->initializeSampleTimes(s);
     s->numDWork = 2;
-    s->inputs[0].width = 1;
-    s->inputs[7].width = 1;
     block->callbacks->setWorkWidths(s);
   }
   EXPECT_EQ(a.host.block()->dwork[0].width, 1);
@@ -196,6 +196,7 @@ TEST(OneModuleOneBlock, ASecondBlockOfTheSameModuleIsRefused) {
                    " already serves another block: use a module with another instance number N");
   EXPECT_EQ(second.host.block()->userData, nullptr);
   second.simulation->terminate();  // frees nothing of the first block
+  EXPECT_TRUE(second.host.hostErrors.empty());
 
   expectTheBundledRun(first);
   first.simulation->terminate();
@@ -204,6 +205,46 @@ TEST(OneModuleOneBlock, ASecondBlockOfTheSameModuleIsRefused) {
   second.host.apply();
   ASSERT_TRUE(second.simulation->setUp(error)) << error;
   second.simulation->terminate();
+}
+
+// The host counts what a module makes: the module's input array of the
+// MATLAB call while it runs, and the bus element table from start to
+// terminate; an answer with both an error object and an output leaves
+// nothing behind.
+TEST(LoadedModule, TheHostCountsTheModulesArraysAndMemory) {
+  auto module = load(KELVARA_MODULE_A);
+  ASSERT_NE(module, nullptr);
+  HostedModule block(*module, KELVARA_MODULE_A_NAME);
+  block.host.script.simulationMode = 2;      // code generation,
+  block.host.script.codeGenerationMode = 1;  // a code-generating mode
+  block.host.matlab.answer = EnvironmentAnswer::ErrorWithOutput;
+  block.host.apply();
+  const int64_t arrays = kp::liveArrayCount();
+  block.callbacks->initializeSizes(block.host.block());
+  EXPECT_EQ(block.host.matlab.calls, 1);
+  EXPECT_EQ(block.host.matlab.liveArraysAtCall, arrays + 1);  // the model name, made by the module
+  EXPECT_EQ(kp::liveArrayCount(), arrays);  // input, output and error object freed
+  EXPECT_NE(block.host.block()->errorStatus, nullptr);
+  block.simulation->terminate();
+
+  block.host.script.simulationMode = 0;
+  block.host.script.codeGenerationMode = 0;
+  block.host.apply();
+  const int64_t memory = kp::liveAllocationCount();
+  std::string error;
+  ASSERT_TRUE(block.simulation->setUp(error)) << error;
+  EXPECT_EQ(kp::liveAllocationCount(), memory + 1);
+  block.simulation->terminate();
+  EXPECT_EQ(kp::liveAllocationCount(), memory);
+  EXPECT_EQ(kp::liveArrayCount(), arrays);
+
+  // The host's allocator refuses: the module reports it and keeps nothing.
+  block.host.script.failAllocation = true;
+  block.host.apply();
+  EXPECT_FALSE(block.simulation->setUp(error));
+  EXPECT_EQ(error, "mdlStart: Memory allocation failure");
+  EXPECT_EQ(kp::liveAllocationCount(), memory);
+  block.simulation->terminate();
 }
 
 // A host retypes the specification port to double after the block stored the
@@ -225,6 +266,32 @@ TEST(LoadedModule, ARetypedBusPortIsRefusedAtStart) {
                "Input port 7 must carry the bus InverterSpecification with width 1");
   EXPECT_EQ(s->userData, nullptr);
   block.callbacks->terminate(s);
+  EXPECT_TRUE(block.host.hostErrors.empty());
+}
+
+// Once the block has set an error status in a step, the host stops: later
+// steps call nothing, and terminate still frees the table.
+TEST(LoadedModule, TheSimulationStopsAtABlockError) {
+  auto module = load(KELVARA_MODULE_A);
+  ASSERT_NE(module, nullptr);
+  HostedModule block(*module, KELVARA_MODULE_A_NAME);
+  std::string error;
+  ASSERT_TRUE(block.simulation->setUp(error)) << error;
+  const std::vector<kp::StepInputs> steps = bundledSteps();
+  block.simulation->step(steps[0]);
+  EXPECT_TRUE(block.simulation->running());
+
+  SimStruct* s = block.host.block();
+  s->inputs[4].signal = nullptr;  // the host hands no signal for port 4
+  const kp::StepOutputs before = block.simulation->step(steps[1]);
+  EXPECT_STREQ(s->errorStatus, "Input port 4 has no signal");
+  EXPECT_FALSE(block.simulation->running());
+  const kp::StepOutputs after = block.simulation->step(steps[2]);
+  for (int p = 0; p < 5; ++p) EXPECT_EQ(after.values[p], before.values[p]);
+  const int64_t memory = kp::liveAllocationCount();
+  block.simulation->terminate();
+  EXPECT_EQ(kp::liveAllocationCount(), memory - 1);
+  EXPECT_TRUE(block.host.hostErrors.empty());
 }
 
 }  // namespace

@@ -289,10 +289,13 @@ TEST(BusElementTable, TerminateFreesTheTableOnce) {
   mdlTerminate(s);  // without a table: nothing happens
   EXPECT_EQ(s->userData, nullptr);
 
+  const int64_t memory = kp::liveAllocationCount();
   mdlStart(s);
   ASSERT_NE(s->userData, nullptr);
+  EXPECT_EQ(kp::liveAllocationCount(), memory + 1);  // the table, from the host's allocator
   mdlTerminate(s);
   EXPECT_EQ(s->userData, nullptr);
+  EXPECT_EQ(kp::liveAllocationCount(), memory);
   mdlTerminate(s);  // a second terminate frees nothing
   EXPECT_EQ(s->userData, nullptr);
 }
@@ -386,12 +389,13 @@ TEST(OneBlockPerModule, ASecondBlockIsRefusedWhileTheFirstRuns) {
   kp::BlockHost first;
   kp::BlockHost second;
   setUp(second);
-  setUp(first);
+  setUp(first);  // binds the first block's runtime
   SimStruct* a = first.block();
   SimStruct* b = second.block();
   mdlStart(a);
   ASSERT_NE(a->userData, nullptr);
 
+  kp::bindHostRuntime(second.runtime());
   mdlStart(b);
   EXPECT_STREQ(b->errorStatus,
                "KelvaraInverter_SFunction1 already serves another block: use a module with "
@@ -403,6 +407,7 @@ TEST(OneBlockPerModule, ASecondBlockIsRefusedWhileTheFirstRuns) {
   EXPECT_NE(b->errorStatus, nullptr);
 
   // The first block still runs its steps.
+  kp::bindHostRuntime(first.runtime());
   first.loadInputs(resetInputs());
   fillOutputs(first, kUntouched);
   mdlOutputs(a, 0);
@@ -412,6 +417,7 @@ TEST(OneBlockPerModule, ASecondBlockIsRefusedWhileTheFirstRuns) {
   EXPECT_EQ(a->userData, nullptr);
 
   // Now the second block may start.
+  kp::bindHostRuntime(second.runtime());
   b->errorStatus = nullptr;
   mdlStart(b);
   EXPECT_EQ(b->errorStatus, nullptr);
@@ -433,6 +439,7 @@ TEST(OneBlockPerModule, AFailedRestartFreesTheModule) {
   EXPECT_NE(first.block()->errorStatus, nullptr);
   EXPECT_EQ(first.block()->userData, nullptr);
 
+  kp::bindHostRuntime(second.runtime());
   mdlStart(second.block());
   EXPECT_EQ(second.block()->errorStatus, nullptr);
   mdlTerminate(second.block());
