@@ -81,7 +81,6 @@ KELVARA_GATEWAY_EXPORT void mexFunction(int nlhs, mxArray* plhs[], int nrhs,
       !(integerArgument(nrhs, prhs, 2, first) && integerArgument(nrhs, prhs, 3, second))) {
     return;
   }
-  if (callback == kp::GatewayMethod::Outputs && !integerArgument(nrhs, prhs, 2, first)) first = 0;
   if (s->sfunctionName == nullptr || std::strcmp(s->sfunctionName, blockSFunctionName) != 0) {
     kp::setErrorStatus(s, kNameMismatch);
     return;
@@ -110,6 +109,7 @@ KELVARA_GATEWAY_EXPORT void mexFunction(int nlhs, mxArray* plhs[], int nrhs,
       mdlStart(s);
       break;
     case kp::GatewayMethod::Outputs:
+      if (!integerArgument(nrhs, prhs, 2, first)) first = 0;
       mdlOutputs(s, first);
       break;
     case kp::GatewayMethod::Terminate:
