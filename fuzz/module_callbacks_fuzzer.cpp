@@ -2,9 +2,18 @@
 // does, with every host value the callbacks read taken from the fuzz bytes:
 // simulation and code-generation modes, root model name, dialog parameter
 // count, refused port and DWork counts, missing host services, the answer of
-// "rtwenvironmentmode", allocation failure, and the bus layouts (element
-// offsets, bus sizes, the size of "double") that the data-type access reports,
-// bad ones included. The module must never crash, leak or trip a sanitizer.
+// "rtwenvironmentmode", allocation failure, the bus layouts (element offsets,
+// bus sizes, the size of "double") that the data-type access reports, bad
+// ones included, ports retyped by the host, signals the host does not hand, a
+// second block of the same module, and malformed gateway calls. The module
+// must never crash, leak or trip a sanitizer.
+//
+// The host is the strict stand-in: it calls the callbacks only in the order
+// of a simulation, stops at an error status (only mdlTerminate follows), and
+// aborts on a host error (an index outside the declared counts, a malformed
+// service call, a data-type query for an unknown type, a DWork width left
+// dynamic), which libFuzzer reports as a crash. Malformed gateway calls are
+// made straight to the gateway and must change nothing.
 //
 // The host gives each bus input a signal of exactly the size it reports for
 // the bus type (at most kMaxBusBytes bytes are kept, see planBus), so a read
@@ -16,12 +25,17 @@
 //        (each: 0xFF takes the next 4 bytes as an int32, else a small value)
 //   u8   model name length (0xFF: 300 characters), then the name's bytes
 //   u8   answer of "rtwenvironmentmode" (low 2 bits: 0 value, 1 error,
-//        2 no result, 3 value), then the value (see Reader::value)
+//        2 no result, 3 error after assigning the value), then the value
+//        (see Reader::value)
 //   u8   size the host reports for "double" (0: 8)
 //   bus plan of QOR_UserSettings, then of InverterSpecification (planBus)
-//   u8   number of extra port data-type calls (low 3 bits); per call a
-//        selector byte and a port index
-//   steps of the first run; steps of the second run (runSteps)
+//   then per simulation (a second one with kFlagSecondRun):
+//     malformed gateway calls before mdlInitializeSizes (kFlagMalformedCalls,
+//     malformedCalls)
+//     u8   number of extra port data-type calls (low 3 bits); per call a
+//          selector byte and a port index
+//     u16  ports without signal (kMoreNullSignals): bits 0-7 inputs, 8-12 outputs
+//     steps (runSteps)
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -34,10 +48,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/gateway.h"
 #include "platform/host/block_host.h"
+#include "platform/host/host_runtime.h"
 #include "platform/host/loaded_module.h"
 #include "platform/host/simulation.h"
 #include "platform/host/step_inputs.h"
+#include "platform/mx.h"
 #include "platform/simstruct.h"
 
 #ifndef KELVARA_FUZZ_MODULE
@@ -55,21 +72,23 @@ constexpr uint16_t kFlagNoDWorkRegistration = 1u << 4;
 constexpr uint16_t kFlagNoDataTypeId = 1u << 5;
 constexpr uint16_t kFlagNoDataTypeAccess = 1u << 6;
 constexpr uint16_t kFlagTopLevelKeepsDWork = 1u << 7;
-constexpr uint16_t kFlagFailAllocation = 1u << 8;  // first start
+constexpr uint16_t kFlagFailAllocation = 1u << 8;  // first simulation
 constexpr uint16_t kFlagNoModelContext = 1u << 9;
 constexpr uint16_t kFlagRefuseSettingsBus = 1u << 10;
 constexpr uint16_t kFlagRefuseSpecificationBus = 1u << 11;
 constexpr uint16_t kFlagWrongName = 1u << 12;
-constexpr uint16_t kFlagSecondRun = 1u << 13;
+constexpr uint16_t kFlagSecondRun = 1u << 13;  // a second simulation of the same block
 constexpr uint16_t kFlagFailSecondAllocation = 1u << 14;
-constexpr uint16_t kFlagLenientHost = 1u << 15;  // starts even after a failed set-up
+constexpr uint16_t kFlagMalformedCalls = 1u << 15;  // straight gateway calls in between
 
 constexpr uint8_t kMoreDefaultTypesAgain = 1u << 0;
-constexpr uint8_t kMoreStartTwice = 1u << 1;  // a second start without terminate
-constexpr uint8_t kMoreTerminateTwice = 1u << 2;
-constexpr uint8_t kMoreSizesTwice = 1u << 3;
+constexpr uint8_t kMoreNullSignals = 1u << 1;  // the host hands no signal for some ports
+constexpr uint8_t kMoreSecondBlock = 1u << 2;  // another block of the module tries to start
 
 constexpr int32_t kMaxBusBytes = 512;
+constexpr int32_t kInputPorts = 8;
+constexpr int32_t kOutputPorts = 5;
+constexpr int32_t kMaxWidth = 16;  // of a double port the host gives a signal
 constexpr int32_t kDoubleBytes = 8;
 constexpr int32_t kMaxSteps = 4;
 constexpr int32_t kSettingsElements = 9;
@@ -213,56 +232,98 @@ BusPlan planBus(Reader& in, const char* name, int32_t elements) {
   return plan;
 }
 
-// Exactly sized signal buffers of one simulation.
+// Exactly sized signal buffers of one simulation, laid out as the host lays
+// them out: by each port's data type and width when the block is started (a
+// port the host retyped to double gets 8 bytes per element, a bus port the
+// bytes the host keeps of its bus). A port of any other type has no signal
+// layout, and the host does not start the block.
 struct Signals {
-  std::unique_ptr<unsigned char[]> bus[2];
-  int32_t busBytes[2] = {};
-  std::vector<int32_t> busOffsets[2];
-  double doubles[kDoubleInputCount] = {};
-  double outputs[5] = {};
+  std::unique_ptr<unsigned char[]> input[kInputPorts];
+  int32_t inputBytes[kInputPorts] = {};
+  std::vector<int32_t> busOffsets[kInputPorts];  // of a bus port
+  std::unique_ptr<double[]> output[kOutputPorts];
+  uint16_t nullPorts = 0;  // bits 0-7 inputs, 8-12 outputs handed no signal
 
-  void attach(SimStruct* s, const BusPlan& settings, const BusPlan& specification) {
-    const BusPlan* plans[2] = {&settings, &specification};
-    for (int b = 0; b < 2; ++b) {
-      busBytes[b] = plans[b]->storage;
-      busOffsets[b] = plans[b]->layout.offsets;
-      bus[b].reset(new unsigned char[static_cast<std::size_t>(busBytes[b])]());
+  bool attach(SimStruct* s, const BusPlan* plans[2], int32_t planTypes[2]) {
+    for (int32_t p = 0; p < kInputPorts; ++p) {
+      const kp::InputPort& port = s->inputs[p];
+      int32_t bytes = 0;
+      if (port.dataType == kp::kTypeDouble && port.width >= 1 && port.width <= kMaxWidth) {
+        bytes = kDoubleBytes * port.width;
+      } else if (port.width == 1 && port.dataType != kp::kTypeInvalid &&
+                 (port.dataType == planTypes[0] || port.dataType == planTypes[1])) {
+        const BusPlan* plan = plans[port.dataType == planTypes[0] ? 0 : 1];
+        bytes = plan->storage;
+        busOffsets[p] = plan->layout.offsets;
+      } else {
+        return false;
+      }
+      inputBytes[p] = bytes;
+      input[p].reset(new unsigned char[static_cast<std::size_t>(bytes)]());
+      s->inputs[p].signal = input[p].get();
     }
-    s->inputs[0].signal = bus[0].get();
-    s->inputs[7].signal = bus[1].get();
-    double* next = doubles;
-    for (int32_t p = 1; p <= 6; ++p) {
-      s->inputs[p].signal = next;
-      next += kDoubleInputWidths[p - 1];
+    for (int32_t p = 0; p < kOutputPorts; ++p) {
+      const kp::OutputPort& port = s->outputs[p];
+      if (port.dataType != kp::kTypeDouble || port.width < 1 || port.width > kMaxWidth) {
+        return false;
+      }
+      output[p].reset(new double[static_cast<std::size_t>(port.width)]());
+      s->outputs[p].signal = output[p].get();
     }
-    for (int32_t p = 0; p < 5; ++p) s->outputs[p].signal = &outputs[p];
     for (int32_t e = 0; e < kSettingsElements; ++e) set(e, kReferenceSettings[e]);
     for (int32_t e = 0; e < kSpecificationElements; ++e) {
       set(kSettingsElements + e, kReferenceSpecification[e]);
     }
-    std::copy(std::begin(kReferenceDoubles), std::end(kReferenceDoubles), doubles);
+    for (int32_t i = 0; i < kDoubleInputCount; ++i) {
+      set(kSettingsElements + kSpecificationElements + i, kReferenceDoubles[i]);
+    }
+    return true;
   }
 
-  // Position: 0-8 settings elements, 9-18 specification elements, 19-30 doubles.
-  void set(int32_t position, double value) {
-    if (position >= kSettingsElements + kSpecificationElements) {
-      doubles[position - kSettingsElements - kSpecificationElements] = value;
-      return;
+  // The host hands no signal for the ports of `mask`.
+  void handNoSignal(SimStruct* s, uint16_t mask) {
+    nullPorts = mask & 0x1FFF;
+    for (int32_t p = 0; p < kInputPorts; ++p) {
+      if (nullPorts & (1u << p)) s->inputs[p].signal = nullptr;
     }
-    const int b = position < kSettingsElements ? 0 : 1;
-    const int32_t element = b == 0 ? position : position - kSettingsElements;
-    if (element >= static_cast<int32_t>(busOffsets[b].size())) return;
-    const int64_t offset = busOffsets[b][static_cast<std::size_t>(element)];
-    if (offset < 0 || offset + kDoubleBytes > busBytes[b]) return;
-    std::memcpy(bus[b].get() + offset, &value, sizeof value);
+    for (int32_t p = 0; p < kOutputPorts; ++p) {
+      if (nullPorts & (1u << (kInputPorts + p))) s->outputs[p].signal = nullptr;
+    }
   }
+
+  // Position: 0-8 settings elements (port 0), 9-18 specification elements
+  // (port 7), 19-30 the doubles of ports 1 to 6 in order. A position the
+  // port's layout does not have is skipped.
+  void set(int32_t position, double value) {
+    int32_t port = 0;
+    int64_t offset = 0;
+    if (position < kSettingsElements + kSpecificationElements) {
+      port = position < kSettingsElements ? 0 : 7;
+      const int32_t element = port == 0 ? position : position - kSettingsElements;
+      if (element >= static_cast<int32_t>(busOffsets[port].size())) return;
+      offset = busOffsets[port][static_cast<std::size_t>(element)];
+    } else {
+      int32_t index = position - kSettingsElements - kSpecificationElements;
+      port = 1;
+      while (port < 6 && index >= kDoubleInputWidths[port - 1]) {
+        index -= kDoubleInputWidths[port - 1];
+        ++port;
+      }
+      if (!busOffsets[port].empty()) return;  // retyped to a bus
+      offset = int64_t{index} * kDoubleBytes;
+    }
+    if (offset < 0 || offset + kDoubleBytes > inputBytes[port]) return;
+    std::memcpy(input[port].get() + offset, &value, sizeof value);
+  }
+
+  double out(int32_t p) const { return output[p][0]; }
 };
 
 // The model writes integer values within 32 bits, and 0 or 1 as the FRT flag;
 // outputs the block did not write keep their earlier values.
 void checkOutputs(const Signals& signals) {
   for (int p = 0; p < 5; ++p) {
-    const double out = signals.outputs[p];
+    const double out = signals.out(p);
     if (std::isnan(out) || out != std::trunc(out) || out < -2147483648.0 || out > 2147483647.0) {
       __builtin_trap();
     }
@@ -270,24 +331,154 @@ void checkOutputs(const Signals& signals) {
   }
 }
 
+// A straight gateway call of method `method` for the block, with a malformed
+// task identifier (missing, NaN, not an integer, too large, a text): the
+// gateway calls mdlOutputs with task 0.
+void outputsWithMalformedTask(Reader& in, SimStruct* s) {
+  const kp::HostRuntime* runtime = s->runtime;
+  mxArray* method = kp::createScalar(static_cast<double>(kp::GatewayMethod::Outputs), runtime);
+  mxArray* handle = kp::createHandle(s, runtime);
+  const uint8_t kind = in.byte() % 5;
+  mxArray* task = kind == 0   ? nullptr
+                  : kind == 1 ? kp::createScalar(kNaN, runtime)
+                  : kind == 2 ? kp::createScalar(0.5, runtime)
+                  : kind == 3 ? kp::createScalar(1e12, runtime)
+                              : kp::createText("1", runtime);
+  const mxArray* prhs[3] = {method, handle, task};
+  gModule->gateway()(0, nullptr, task != nullptr ? 3 : 2, prhs);
+  for (mxArray* array : {method, handle, task}) kp::destroyArray(array);
+}
+
 // Step byte: number of outputs calls (% (kMaxSteps + 1)); per call a command
-// byte (low 2 bits: reset, run, configure, keep), a task byte (0xFF: int32),
-// a change byte (low 3 bits: number of changes), per change a position byte and
-// a value.
-void runSteps(Reader& in, kp::ModuleCallbacks& block, SimStruct* s, Signals* signals) {
+// byte (low 2 bits: reset, run, configure, keep), a task byte (0xFF: int32,
+// 0xFE: a straight gateway call with a malformed task), a change byte (low 3
+// bits: number of changes), per change a position byte and a value. The host
+// stops at an error status.
+void runSteps(Reader& in, kp::ModuleCallbacks& block, SimStruct* s, Signals& signals) {
   const int32_t steps = in.byte() % (kMaxSteps + 1);
-  for (int32_t i = 0; i < steps && signals != nullptr; ++i) {
+  for (int32_t i = 0; i < steps && s->errorStatus == nullptr; ++i) {
     const uint8_t command = in.byte() & 3;
-    if (command < 3) signals->set(0, static_cast<double>(command));
+    if (command < 3) signals.set(0, static_cast<double>(command));
     const uint8_t task = in.byte();
+    const bool malformedTask = task == 0xFE;
     const int taskId = task == 0xFF ? in.int32() : task & 1;
     const int32_t changes = in.byte() & 7;
     for (int32_t c = 0; c < changes; ++c) {
       const int32_t position = in.byte() % kPositions;
-      signals->set(position, in.value());
+      signals.set(position, in.value());
     }
-    block.outputs(s, taskId);
-    checkOutputs(*signals);
+    if (malformedTask) {
+      outputsWithMalformedTask(in, s);
+    } else {
+      block.outputs(s, taskId);
+    }
+    if (signals.nullPorts != 0) {
+      // Some port had no signal: the step stops with an error status naming one.
+      if (s->errorStatus == nullptr || std::strstr(s->errorStatus, "has no signal") == nullptr) {
+        __builtin_trap();
+      }
+      return;
+    }
+    if (s->errorStatus == nullptr) checkOutputs(signals);
+  }
+}
+
+// What any callback would change: its phase, declarations, table and error status.
+bool unchanged(const SimStruct& before, const SimStruct& after) {
+  bool same = before.phase == after.phase && before.errorStatus == after.errorStatus &&
+              before.userData == after.userData &&
+              before.numDialogParamsExpected == after.numDialogParamsExpected &&
+              before.numInputPorts == after.numInputPorts && before.numDWork == after.numDWork &&
+              before.flagWord == after.flagWord && before.options == after.options &&
+              before.sampleTime[0] == after.sampleTime[0];
+  for (int32_t p = 0; p < kp::kMaxPorts; ++p) {
+    same = same && before.inputs[p].dataType == after.inputs[p].dataType &&
+           before.outputs[p].dataType == after.outputs[p].dataType;
+  }
+  for (int32_t i = 0; i < kp::kMaxDWork; ++i)
+    same = same && before.dwork[i].width == after.dwork[i].width;
+  return same;
+}
+
+// Straight gateway calls the gateway must refuse without a trace: selector
+// byte (low 3 bits the kind), and per kind the bytes it reads. No callback
+// runs: the per-block structure is unchanged and no array is left behind.
+void malformedCalls(Reader& in, SimStruct* s) {
+  const kp::MexGatewayFn gateway = gModule->gateway();
+  const kp::HostRuntime* runtime = s->runtime;
+  const int32_t calls = in.byte() & 3;
+  for (int32_t i = 0; i < calls; ++i) {
+    const SimStruct before = *s;
+    const int64_t arrays = kp::liveArrayCount();
+    const uint8_t selector = in.byte();
+    // A block callback's method code, 1 to 9.
+    const double callback = static_cast<double>(in.byte() % 9 + 1);
+    mxArray* method = kp::createScalar(callback, runtime);
+    mxArray* handle = kp::createHandle(s, runtime);
+    mxArray* other = nullptr;
+    switch (selector & 7) {
+      case 0: {  // no arguments, or a negative count
+        const mxArray* prhs[1] = {method};
+        gateway(0, nullptr, (selector & 8) ? -1 : 0, prhs);
+        break;
+      }
+      case 1:  // no argument list
+        gateway(0, nullptr, 2, nullptr);
+        break;
+      case 2: {  // a null method entry
+        const mxArray* prhs[2] = {nullptr, handle};
+        gateway(0, nullptr, 2, prhs);
+        break;
+      }
+      case 3: {  // a method code that is no integer, or out of range
+        other = kp::createScalar((selector & 8) ? in.value() : in.interestingInt(), runtime);
+        const double code = mxGetScalar(other);
+        if (code >= 0.0 && code <= 9.0 && code == std::trunc(code)) break;  // a valid method
+        const mxArray* prhs[2] = {other, handle};
+        gateway(0, nullptr, 2, prhs);
+        break;
+      }
+      case 4: {  // a method that is no number array
+        other = (selector & 8) ? kp::createText("\x01", runtime) : kp::createHandle(s, runtime);
+        const mxArray* prhs[2] = {other, handle};
+        gateway(0, nullptr, 2, prhs);
+        break;
+      }
+      case 5: {  // a callback without a handle: missing, null, or a number
+        other = kp::createScalar(0.0, runtime);
+        const mxArray* prhs[2] = {method, (selector & 8) ? nullptr : other};
+        gateway(0, nullptr, (selector & 16) ? 1 : 2, prhs);
+        break;
+      }
+      case 6: {  // port data types without two integer arguments
+        mxArray* port = kp::createScalar((selector & 8) ? kNaN : 7.0, runtime);
+        other = kp::createScalar((selector & 8) ? 0.0 : 2147483648.0, runtime);
+        mxArray* type =
+            kp::createScalar(static_cast<double>(kp::GatewayMethod::SetInputPortDataType), runtime);
+        const mxArray* prhs[4] = {type, handle, port, other};
+        gateway(0, nullptr, (selector & 16) ? 3 : 4, prhs);
+        kp::destroyArray(port);
+        kp::destroyArray(type);
+        break;
+      }
+      default: {  // the name query with or without a place for its answer
+        other = kp::createScalar(0.0, runtime);
+        const mxArray* prhs[1] = {other};
+        mxArray* plhs[1] = {nullptr};
+        const int nlhs = selector & 8 ? 1 : 0;
+        gateway(nlhs, (selector & 16) ? plhs : nullptr, 1, prhs);
+        if (plhs[0] != nullptr) {
+          const char* name = kp::textOf(plhs[0]);
+          if (name == nullptr || gModuleName != name) __builtin_trap();
+          kp::destroyArray(plhs[0]);
+        }
+        break;
+      }
+    }
+    kp::destroyArray(method);
+    kp::destroyArray(handle);
+    kp::destroyArray(other);
+    if (!unchanged(before, *s) || kp::liveArrayCount() != arrays) __builtin_trap();
   }
 }
 
@@ -369,6 +560,75 @@ void resetModuleState() {
   simulation.terminate();
 }
 
+// Another block of the module, started while the fuzzed block may be served:
+// the module must refuse it then, naming itself; otherwise it runs it.
+void startSecondBlock(bool firstServed) {
+  kp::BlockHost other;
+  other.script.sfunctionName = gModuleName;
+  other.apply();
+  kp::ModuleCallbacks callbacks(*gModule, other.block());
+  kp::Simulation simulation(callbacks, other);
+  std::string error;
+  const bool started = simulation.setUp(error);
+  if (firstServed &&
+      (started || error.find(gModuleName + " already serves another block") == std::string::npos)) {
+    __builtin_trap();
+  }
+  simulation.terminate();
+}
+
+// One simulation of the block as the strict host runs it: it stops at an
+// error status (only mdlTerminate follows), feeds only the interface it knows
+// and gives signals only to ports it can lay out.
+void simulate(Reader& in, kp::BlockHost& host, kp::ModuleCallbacks& block, const BusPlan* plans[2],
+              uint16_t flags, uint8_t more) {
+  SimStruct* s = host.block();
+  const int64_t memory = kp::liveAllocationCount();
+  if (flags & kFlagMalformedCalls) malformedCalls(in, s);
+
+  block.initializeSizes(s);
+  std::string why;
+  if (s->errorStatus != nullptr || !kp::checkBlockInterface(host, why)) {
+    block.terminate(s);
+    return;
+  }
+  block.initializeSampleTimes(s);
+  settlePortTypes(block, s);
+  const int32_t calls = in.byte() & 7;
+  for (int32_t i = 0; i < calls; ++i) {
+    const uint8_t selector = in.byte();
+    const bool output = (selector & 1) != 0;
+    const int32_t port = portIndex(in);
+    const int32_t type = proposedType(in, static_cast<uint8_t>(selector >> 1), host, output, port);
+    if (output)
+      block.setOutputPortDataType(s, port, type);
+    else
+      block.setInputPortDataType(s, port, type);
+  }
+  if (more & kMoreDefaultTypesAgain) block.setDefaultPortDataTypes(s);
+  block.setWorkWidths(s);
+
+  Signals signals;
+  int32_t planTypes[2] = {host.registeredBusType(plans[0]->layout.name),
+                          host.registeredBusType(plans[1]->layout.name)};
+  if (s->errorStatus != nullptr || !signals.attach(s, plans, planTypes)) {
+    block.terminate(s);
+    return;
+  }
+  if (more & kMoreNullSignals) signals.handNoSignal(s, in.uint16());
+  if (flags & kFlagMalformedCalls) malformedCalls(in, s);
+
+  block.start(s);
+  const bool served = s->userData != nullptr;
+  // A started block has the ports it declared, whatever the host retyped.
+  if (served && !kp::checkBlockInterface(host, why)) __builtin_trap();
+  if (more & kMoreSecondBlock) startSecondBlock(served);
+  runSteps(in, block, s, signals);
+  if (flags & kFlagMalformedCalls) malformedCalls(in, s);
+  block.terminate(s);
+  if (kp::liveAllocationCount() != memory) __builtin_trap();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
@@ -424,6 +684,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const uint8_t answer = in.byte() & 3;
   host.matlab.answer = answer == 1   ? EnvironmentAnswer::Error
                        : answer == 2 ? EnvironmentAnswer::NoResult
+                       : answer == 3 ? EnvironmentAnswer::ErrorWithOutput
                                      : EnvironmentAnswer::Value;
   host.matlab.value = in.value();
   const uint8_t doubleSize = in.byte();
@@ -431,55 +692,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
   const BusPlan settings = planBus(in, "QOR_UserSettings", kSettingsElements);
   const BusPlan specification = planBus(in, "InverterSpecification", kSpecificationElements);
+  const BusPlan* plans[2] = {&settings, &specification};
   host.defineBus(settings.layout);
   host.defineBus(specification.layout);
   host.apply();
 
-  SimStruct* s = host.block();
-  kp::ModuleCallbacks block(*gModule, s);
-
-  // Set-up, in the host's order.
-  block.initializeSizes(s);
-  if (more & kMoreSizesTwice) block.initializeSizes(s);
-  block.initializeSampleTimes(s);
-  settlePortTypes(block, s);
-  const int32_t calls = in.byte() & 7;
-  for (int32_t i = 0; i < calls; ++i) {
-    const uint8_t selector = in.byte();
-    const bool output = (selector & 1) != 0;
-    const int32_t port = portIndex(in);
-    const int32_t type = proposedType(in, static_cast<uint8_t>(selector >> 1), host, output, port);
-    if (output)
-      block.setOutputPortDataType(s, port, type);
-    else
-      block.setInputPortDataType(s, port, type);
+  kp::ModuleCallbacks block(*gModule, host.block());
+  const int64_t arrays = kp::liveArrayCount();
+  simulate(in, host, block, plans, flags, more);
+  if (flags & kFlagSecondRun) {
+    // A new simulation of the same block: a fresh per-block structure.
+    host.script.failAllocation = (flags & kFlagFailSecondAllocation) != 0;
+    host.apply();
+    simulate(in, host, block, plans, flags, more);
   }
-  if (more & kMoreDefaultTypesAgain) block.setDefaultPortDataTypes(s);
-  block.setWorkWidths(s);
-
-  // The host feeds only the interface it knows; otherwise it gives no signals.
-  std::string why;
-  const bool setUp = s->errorStatus == nullptr && kp::checkBlockInterface(host, why);
-  Signals signals;
-  if (setUp) signals.attach(s, settings, specification);
-  Signals* fed = setUp ? &signals : nullptr;
-
-  if (setUp || (flags & kFlagLenientHost)) {
-    s->errorStatus = nullptr;
-    block.start(s);
-    if (more & kMoreStartTwice) block.start(s);
-    runSteps(in, block, s, fed);
-    block.terminate(s);
-    if (more & kMoreTerminateTwice) block.terminate(s);
-    if (flags & kFlagSecondRun) {
-      s->errorStatus = nullptr;
-      s->failAllocation = (flags & kFlagFailSecondAllocation) ? 1 : 0;
-      block.start(s);
-      runSteps(in, block, s, fed);
-      block.terminate(s);
-    }
-  } else if (more & kMoreTerminateTwice) {
-    block.terminate(s);  // a terminate without start finds no table
-  }
+  // Every array the module made, and every answer of its MATLAB call, is freed.
+  if (kp::liveArrayCount() != arrays) __builtin_trap();
   return 0;
 }

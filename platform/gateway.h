@@ -4,7 +4,9 @@
 // Gateway calls: prhs[0] a number array with the method code, prhs[1] a handle
 // array with the block's SimStruct (all methods but QueryName), prhs[2] and
 // prhs[3] number arrays with the method's integer arguments. QueryName answers
-// the module's S-function name as a text array in plhs[0].
+// the module's S-function name as a text array in plhs[0]. The host makes
+// prhs[0] for the host runtime of the call (the block's, see host_runtime.h),
+// and the gateway binds that runtime before anything else.
 #pragma once
 
 #include <cstdint>

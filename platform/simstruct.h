@@ -9,7 +9,6 @@
 #include <cstdint>
 
 struct SimStruct;
-struct MatlabSession;
 
 namespace kp {
 
@@ -43,6 +42,10 @@ struct BusTypeRegistration {
 constexpr int32_t kAttributeElementOffset = 3;
 constexpr int32_t kAttributeTypeSize = 0;
 
+// The host's record of a call it refuses (an index outside the declared
+// counts, a malformed service call, a callback out of order): the host keeps
+// the message and fails the simulation; a real host would stop on an assertion.
+using HostErrorFn = void (*)(const SimStruct* s, const char* message);
 using GenericServiceFn = int32_t (*)(SimStruct* s, int32_t code, int32_t index, void* argument);
 // Registration of a number of ports or work vectors: non-zero when accepted.
 using CountRegistrationFn = int32_t (*)(SimStruct* s, int32_t count);
@@ -85,6 +88,19 @@ struct OutputPort {
   double* signal = nullptr;
 };
 
+// How far the host has driven the block through a simulation. Host
+// bookkeeping: the block never reads it.
+enum class SimulationPhase : int32_t {
+  Fresh,           // before mdlInitializeSizes
+  Sized,           // after mdlInitializeSizes
+  SampleTimesSet,  // after mdlInitializeSampleTimes; port data types settle here
+  WorkWidthsSet,   // after mdlSetWorkWidths
+  Started,         // after mdlStart; mdlOutputs once per step
+  Terminated,      // after mdlTerminate
+};
+
+struct HostRuntime;
+
 struct DWorkVector {
   int32_t dataType = kTypeDynamic;
   int32_t usageType = -1;
@@ -106,11 +122,14 @@ struct SimStruct {
   int32_t numDialogParams = 0;
   void* modelContext = nullptr;  // unset in the command-line sizes query
   uint32_t flagWord = 0;
-  MatlabSession* matlab = nullptr;
-  int32_t failAllocation = 0;  // non-zero: the next allocations fail
+  // The host runtime of this block (arrays, MATLAB session, memory): the
+  // host's gateway calls are made with arrays that carry it.
+  const kp::HostRuntime* runtime = nullptr;
   void* hostData = nullptr;
+  kp::SimulationPhase phase = kp::SimulationPhase::Fresh;
 
   // ---- host services (each may be absent: null)
+  kp::HostErrorFn hostError = nullptr;
   kp::GenericServiceFn genericService = nullptr;
   kp::CountRegistrationFn registerInputPorts = nullptr;
   kp::CountRegistrationFn registerOutputPorts = nullptr;

@@ -1,21 +1,49 @@
 // Accessors of the stand-in host's per-block structure: the only way the block
-// reaches its host. Port and work-vector indexes outside the structure's room
-// are ignored by the setters and read as 0 or null by the getters.
+// reaches its host. As a real host, the stand-in refuses a port, work-vector
+// or sample-time index outside the counts the block declared: it records a
+// host error (see HostErrorFn), a setter then changes nothing and a getter
+// answers 0 or null.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
-#include <cstdlib>
+#include <cstdio>
 
 #include "platform/simstruct.h"
 
 namespace kp {
 
-inline bool portInRoom(int32_t port) {
-  return port >= 0 && port < kMaxPorts;
+// ---- host errors
+inline void reportHostError(const SimStruct* s, const char* message) {
+  if (s->hostError != nullptr) s->hostError(s, message);
 }
-inline bool dworkInRoom(int32_t index) {
-  return index >= 0 && index < kMaxDWork;
+
+[[gnu::cold]] inline void reportIndexError(const SimStruct* s, const char* accessor,
+                                           const char* what, int32_t index, int32_t declared) {
+  char message[128];
+  std::snprintf(message, sizeof message, "%s: %s %d outside the %d declared", accessor, what,
+                static_cast<int>(index), static_cast<int>(declared));
+  reportHostError(s, message);
+}
+
+inline bool inputDeclared(const SimStruct* s, int32_t p, const char* accessor) {
+  if (p >= 0 && p < s->numInputPorts && p < kMaxPorts) return true;
+  reportIndexError(s, accessor, "input port", p, s->numInputPorts);
+  return false;
+}
+inline bool outputDeclared(const SimStruct* s, int32_t p, const char* accessor) {
+  if (p >= 0 && p < s->numOutputPorts && p < kMaxPorts) return true;
+  reportIndexError(s, accessor, "output port", p, s->numOutputPorts);
+  return false;
+}
+inline bool dworkDeclared(const SimStruct* s, int32_t i, const char* accessor) {
+  if (i >= 0 && i < s->numDWork && i < kMaxDWork) return true;
+  reportIndexError(s, accessor, "DWork vector", i, s->numDWork);
+  return false;
+}
+inline bool sampleTimeDeclared(const SimStruct* s, int32_t i, const char* accessor) {
+  if (i >= 0 && i < s->numSampleTimes && i < kMaxSampleTimes) return true;
+  reportIndexError(s, accessor, "sample time", i, s->numSampleTimes);
+  return false;
 }
 
 // ---- host values
@@ -90,10 +118,10 @@ inline void setOptionWord(SimStruct* s, uint32_t options) {
 }
 
 inline void setSampleTimeOf(SimStruct* s, int32_t index, double period) {
-  if (index >= 0 && index < kMaxSampleTimes) s->sampleTime[index] = period;
+  if (sampleTimeDeclared(s, index, "setSampleTimeOf")) s->sampleTime[index] = period;
 }
 inline void setOffsetTimeOf(SimStruct* s, int32_t index, double offset) {
-  if (index >= 0 && index < kMaxSampleTimes) s->offsetTime[index] = offset;
+  if (sampleTimeDeclared(s, index, "setOffsetTimeOf")) s->offsetTime[index] = offset;
 }
 
 // ---- registrations: non-zero when the host accepts the number
@@ -129,56 +157,67 @@ inline int32_t callGenericService(SimStruct* s, int32_t code, int32_t index, voi
 
 // ---- input ports
 inline void setInputWidth(SimStruct* s, int32_t p, int32_t width) {
-  if (portInRoom(p)) s->inputs[p].width = width;
+  if (inputDeclared(s, p, "setInputWidth")) s->inputs[p].width = width;
 }
 inline void setInputDataType(SimStruct* s, int32_t p, int32_t type) {
-  if (portInRoom(p)) s->inputs[p].dataType = type;
+  if (inputDeclared(s, p, "setInputDataType")) s->inputs[p].dataType = type;
 }
 inline void setInputComplexity(SimStruct* s, int32_t p, int32_t complexity) {
-  if (portInRoom(p)) s->inputs[p].complexity = complexity;
+  if (inputDeclared(s, p, "setInputComplexity")) s->inputs[p].complexity = complexity;
 }
 inline void setInputDirectFeedThrough(SimStruct* s, int32_t p, int32_t on) {
-  if (portInRoom(p)) s->inputs[p].directFeedThrough = on;
+  if (inputDeclared(s, p, "setInputDirectFeedThrough")) s->inputs[p].directFeedThrough = on;
 }
 inline void setInputRequiredContiguous(SimStruct* s, int32_t p, int32_t on) {
-  if (portInRoom(p)) s->inputs[p].requiredContiguous = on;
+  if (inputDeclared(s, p, "setInputRequiredContiguous")) s->inputs[p].requiredContiguous = on;
 }
 inline int32_t inputWidth(const SimStruct* s, int32_t p) {
-  return portInRoom(p) ? s->inputs[p].width : 0;
+  return inputDeclared(s, p, "inputWidth") ? s->inputs[p].width : 0;
 }
+inline int32_t inputDataType(const SimStruct* s, int32_t p) {
+  return inputDeclared(s, p, "inputDataType") ? s->inputs[p].dataType : kTypeInvalid;
+}
+// The port's contiguous signal; the host may hand null (no signal).
 inline const void* inputSignal(const SimStruct* s, int32_t p) {
-  return portInRoom(p) ? s->inputs[p].signal : nullptr;
+  return inputDeclared(s, p, "inputSignal") ? s->inputs[p].signal : nullptr;
 }
 
 // ---- output ports
 inline void setOutputWidth(SimStruct* s, int32_t p, int32_t width) {
-  if (portInRoom(p)) s->outputs[p].width = width;
+  if (outputDeclared(s, p, "setOutputWidth")) s->outputs[p].width = width;
 }
 inline void setOutputDataType(SimStruct* s, int32_t p, int32_t type) {
-  if (portInRoom(p)) s->outputs[p].dataType = type;
+  if (outputDeclared(s, p, "setOutputDataType")) s->outputs[p].dataType = type;
 }
 inline void setOutputComplexity(SimStruct* s, int32_t p, int32_t complexity) {
-  if (portInRoom(p)) s->outputs[p].complexity = complexity;
+  if (outputDeclared(s, p, "setOutputComplexity")) s->outputs[p].complexity = complexity;
 }
+inline int32_t outputWidth(const SimStruct* s, int32_t p) {
+  return outputDeclared(s, p, "outputWidth") ? s->outputs[p].width : 0;
+}
+inline int32_t outputDataType(const SimStruct* s, int32_t p) {
+  return outputDeclared(s, p, "outputDataType") ? s->outputs[p].dataType : kTypeInvalid;
+}
+// The port's signal; the host may hand null (no signal).
 inline double* outputSignal(const SimStruct* s, int32_t p) {
-  return portInRoom(p) ? s->outputs[p].signal : nullptr;
+  return outputDeclared(s, p, "outputSignal") ? s->outputs[p].signal : nullptr;
 }
 
 // ---- work vectors
 inline void setDWorkDataType(SimStruct* s, int32_t i, int32_t type) {
-  if (dworkInRoom(i)) s->dwork[i].dataType = type;
+  if (dworkDeclared(s, i, "setDWorkDataType")) s->dwork[i].dataType = type;
 }
 inline void setDWorkUsageType(SimStruct* s, int32_t i, int32_t usage) {
-  if (dworkInRoom(i)) s->dwork[i].usageType = usage;
+  if (dworkDeclared(s, i, "setDWorkUsageType")) s->dwork[i].usageType = usage;
 }
 inline void setDWorkName(SimStruct* s, int32_t i, const char* name) {
-  if (dworkInRoom(i)) s->dwork[i].name = name;
+  if (dworkDeclared(s, i, "setDWorkName")) s->dwork[i].name = name;
 }
 inline void setDWorkWidth(SimStruct* s, int32_t i, int32_t width) {
-  if (dworkInRoom(i)) s->dwork[i].width = width;
+  if (dworkDeclared(s, i, "setDWorkWidth")) s->dwork[i].width = width;
 }
 inline void setDWorkComplexity(SimStruct* s, int32_t i, int32_t complexity) {
-  if (dworkInRoom(i)) s->dwork[i].complexity = complexity;
+  if (dworkDeclared(s, i, "setDWorkComplexity")) s->dwork[i].complexity = complexity;
 }
 
 // ---- data types
@@ -198,7 +237,7 @@ inline int32_t dataTypeSize(const SimStruct* s, int32_t typeId) {
   return s->dataTypeAccess->typeSize(s->dataTypeTable, s->blockPath, typeId, kAttributeTypeSize);
 }
 
-// ---- user data, error status, memory
+// ---- user data, error status
 inline void* userDataOf(const SimStruct* s) {
   return s->userData;
 }
@@ -207,14 +246,6 @@ inline void setUserData(SimStruct* s, void* data) {
 }
 inline void setErrorStatus(SimStruct* s, const char* message) {
   s->errorStatus = message;
-}
-
-// The platform's malloc, which the host can make fail.
-inline void* allocate(const SimStruct* s, std::size_t bytes) {
-  return s->failAllocation != 0 ? nullptr : std::malloc(bytes);
-}
-inline void release(void* p) {
-  std::free(p);
 }
 
 }  // namespace kp

@@ -1,11 +1,18 @@
-// The MEX gateway built into every module: checks that the host loaded the
-// module under its own S-function name, then dispatches the host's call to the
-// block's callback. Compiled once per module with KELVARA_SFUNCTION_NAME set.
+// The MEX gateway built into every module: binds the host runtime of the call,
+// checks that the host loaded the module under its own S-function name, then
+// dispatches the host's call to the block's callback. Compiled once per module
+// with KELVARA_SFUNCTION_NAME set.
+//
+// Malformed calls do nothing: no first argument, or one that is no number
+// array holding an integer method code; an unknown method; a method other than
+// the name query without a handle of a per-block structure in the second.
+// A method's integer arguments must be number arrays holding an int; without
+// them the port data-type methods do nothing and mdlOutputs gets task 0.
 #include <cmath>
 #include <cstring>
 
 #include "platform/gateway.h"
-#include "platform/matlab_session.h"
+#include "platform/host_runtime.h"
 #include "platform/mx.h"
 #include "platform/simstruct.h"
 #include "platform/simstruct_access.h"
@@ -21,15 +28,18 @@
 #define KELVARA_GATEWAY_EXPORT extern "C" __attribute__((visibility("default")))
 #endif
 
+// The block library's name of the module it is built into.
+extern const char blockSFunctionName[] = KELVARA_SFUNCTION_NAME;
+
 namespace {
 
-constexpr const char* kSFunctionName = KELVARA_SFUNCTION_NAME;
 constexpr const char* kNameMismatch =
     "S-function name mismatch: this module is " KELVARA_SFUNCTION_NAME;
 
-// An integer argument of the host; false when it is missing or not an int.
+// An integer argument of the host; false when it is missing, not a number
+// array, or not an int.
 bool integerArgument(int nrhs, const mxArray* prhs[], int position, int& out) {
-  if (position >= nrhs || prhs[position] == nullptr) return false;
+  if (position >= nrhs || !kp::isNumber(prhs[position])) return false;
   const double value = mxGetScalar(prhs[position]);
   if (!(value >= -2147483648.0 && value <= 2147483647.0) || value != std::trunc(value)) {
     return false;
@@ -39,31 +49,44 @@ bool integerArgument(int nrhs, const mxArray* prhs[], int position, int& out) {
 }
 
 void answerName(int nlhs, mxArray* plhs[]) {
-  if (nlhs >= 1 && plhs != nullptr) plhs[0] = mxCreateString(kSFunctionName);
+  if (nlhs >= 1 && plhs != nullptr) plhs[0] = mxCreateString(blockSFunctionName);
 }
 
 }  // namespace
 
 KELVARA_GATEWAY_EXPORT void mexFunction(int nlhs, mxArray* plhs[], int nrhs,
                                         const mxArray* prhs[]) {
+  if (nrhs < 1 || prhs == nullptr) return;
+  const kp::HostRuntime* runtime = kp::runtimeOf(prhs[0]);
+  if (runtime == nullptr) return;
+  kp::bindHostRuntime(runtime);
   int method = -1;
-  if (prhs == nullptr || !integerArgument(nrhs, prhs, 0, method)) return;
+  if (!integerArgument(nrhs, prhs, 0, method)) return;
   if (method == static_cast<int>(kp::GatewayMethod::QueryName)) {
     answerName(nlhs, plhs);
     return;
   }
-  if (nrhs < 2) return;
+  if (method < static_cast<int>(kp::GatewayMethod::InitializeSizes) ||
+      method > static_cast<int>(kp::GatewayMethod::Terminate) || nrhs < 2) {
+    return;
+  }
   auto* s = static_cast<SimStruct*>(kp::handleOf(prhs[1]));
   if (s == nullptr) return;
-  if (s->sfunctionName == nullptr || std::strcmp(s->sfunctionName, kSFunctionName) != 0) {
+  const auto callback = static_cast<kp::GatewayMethod>(method);
+  int first = 0;
+  int second = 0;
+  const bool portDataType = callback == kp::GatewayMethod::SetInputPortDataType ||
+                            callback == kp::GatewayMethod::SetOutputPortDataType;
+  if (portDataType &&
+      !(integerArgument(nrhs, prhs, 2, first) && integerArgument(nrhs, prhs, 3, second))) {
+    return;
+  }
+  if (s->sfunctionName == nullptr || std::strcmp(s->sfunctionName, blockSFunctionName) != 0) {
     kp::setErrorStatus(s, kNameMismatch);
     return;
   }
-  kp::bindMatlabSession(s->matlab);
 
-  int first = 0;
-  int second = 0;
-  switch (static_cast<kp::GatewayMethod>(method)) {
+  switch (callback) {
     case kp::GatewayMethod::InitializeSizes:
       mdlInitializeSizes(s);
       break;
@@ -71,14 +94,10 @@ KELVARA_GATEWAY_EXPORT void mexFunction(int nlhs, mxArray* plhs[], int nrhs,
       mdlInitializeSampleTimes(s);
       break;
     case kp::GatewayMethod::SetInputPortDataType:
-      if (integerArgument(nrhs, prhs, 2, first) && integerArgument(nrhs, prhs, 3, second)) {
-        mdlSetInputPortDataType(s, first, second);
-      }
+      mdlSetInputPortDataType(s, first, second);
       break;
     case kp::GatewayMethod::SetOutputPortDataType:
-      if (integerArgument(nrhs, prhs, 2, first) && integerArgument(nrhs, prhs, 3, second)) {
-        mdlSetOutputPortDataType(s, first, second);
-      }
+      mdlSetOutputPortDataType(s, first, second);
       break;
     case kp::GatewayMethod::SetDefaultPortDataTypes:
       mdlSetDefaultPortDataTypes(s);
@@ -96,7 +115,7 @@ KELVARA_GATEWAY_EXPORT void mexFunction(int nlhs, mxArray* plhs[], int nrhs,
     case kp::GatewayMethod::Terminate:
       mdlTerminate(s);
       break;
-    default:
+    case kp::GatewayMethod::QueryName:
       break;
   }
 }

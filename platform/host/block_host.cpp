@@ -1,14 +1,20 @@
 #include "platform/host/block_host.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace kp {
 
 namespace {
 
-BlockHost& hostOf(SimStruct* s) {
+BlockHost& hostOf(const SimStruct* s) {
   return *static_cast<BlockHost*>(s->hostData);
+}
+
+void hostError(const SimStruct* s, const char* message) {
+  hostOf(s).recordHostError(message != nullptr ? message : "");
 }
 
 int32_t genericService(SimStruct* s, int32_t code, int32_t index, void* argument) {
@@ -66,8 +72,16 @@ void BlockHost::defineBus(const BusLayout& layout) {
   registered_.push_back(false);
 }
 
+void BlockHost::recordHostError(const std::string& message) {
+  hostErrors.push_back(message);
+  if (!abortOnHostError) return;
+  std::fprintf(stderr, "stand-in host error: %s\n", message.c_str());
+  std::abort();
+}
+
 void BlockHost::apply() {
   std::fill(registered_.begin(), registered_.end(), false);
+  hostErrors.clear();
   serviceCalls.clear();
   dataTypeQueries.clear();
   versionTag.clear();
@@ -92,9 +106,10 @@ void BlockHost::apply() {
   block_.codeGenerationMode = script.codeGenerationMode;
   block_.numDialogParams = script.dialogParamCount;
   block_.modelContext = script.modelContextPresent ? static_cast<void*>(&root_) : nullptr;
-  block_.matlab = &matlab;
-  block_.failAllocation = script.failAllocation ? 1 : 0;
+  runtime_.failAllocation = script.failAllocation;
+  block_.runtime = runtime_.table();
   block_.hostData = this;
+  block_.hostError = hostError;
   block_.genericService = script.genericServicePresent ? genericService : nullptr;
   block_.registerInputPorts = registerInputs;
   block_.registerOutputPorts = registerOutputs;
@@ -123,13 +138,47 @@ const BusLayout* BlockHost::busOfType(int32_t typeId) const {
   return &buses_[static_cast<std::size_t>(index)];
 }
 
+bool BlockHost::knownType(int32_t typeId) const {
+  return typeId == kTypeDouble || busOfType(typeId) != nullptr;
+}
+
+// A service call the host refuses: an unknown code, an index other than an
+// input port (86, 129) or 0 (the others), a null argument, or a setting that
+// needs the model context (129, 197) without one.
 int32_t BlockHost::serveGeneric(int32_t code, int32_t index, void* argument) {
   serviceCalls.push_back({code, index});
-  const bool portIndex = index >= 0 && index < block_.numInputPorts;
+  const std::string service = "generic service " + std::to_string(code);
+  const bool portService = code == kServiceBusInput || code == kServiceBusMode;
+  const bool known = portService || code == kServiceRegisterBusType ||
+                     code == kServiceWorkWidthsSetting || code == kServiceVersionTag;
+  if (!known) {
+    recordHostError(service + ": unknown service code");
+    return 0;
+  }
+  if (portService ? !(index >= 0 && index < block_.numInputPorts) : index != 0) {
+    recordHostError(service + ": index " + std::to_string(index) +
+                    (portService ? " is no declared input port (" +
+                                       std::to_string(block_.numInputPorts) + " declared)"
+                                 : ", expected 0"));
+    return 0;
+  }
+  if (argument == nullptr) {
+    recordHostError(service + ": null argument");
+    return 0;
+  }
+  if ((code == kServiceBusMode || code == kServiceWorkWidthsSetting) &&
+      block_.modelContext == nullptr) {
+    recordHostError(service + ": needs the model context, which this call has not");
+    return 0;
+  }
   switch (code) {
     case kServiceRegisterBusType: {
       auto* registration = static_cast<BusTypeRegistration*>(argument);
-      const std::string name = registration->busName != nullptr ? registration->busName : "";
+      if (registration->busName == nullptr || registration->typeId == nullptr) {
+        recordHostError(service + ": registration without a bus name or a type id to write");
+        return 0;
+      }
+      const std::string name = registration->busName;
       int32_t id = kTypeInvalid;
       const bool refused = std::find(script.refusedBuses.begin(), script.refusedBuses.end(),
                                      name) != script.refusedBuses.end();
@@ -143,11 +192,9 @@ int32_t BlockHost::serveGeneric(int32_t code, int32_t index, void* argument) {
       return 1;
     }
     case kServiceBusInput:
-      if (!portIndex) return 0;
       block_.inputs[index].busInput = *static_cast<const uint8_t*>(argument);
       return 1;
     case kServiceBusMode:
-      if (!portIndex) return 0;
       block_.inputs[index].busMode = *static_cast<const int32_t*>(argument);
       return 1;
     case kServiceWorkWidthsSetting:
@@ -181,6 +228,7 @@ int32_t BlockHost::acceptCount(int32_t which, int32_t count) {
 int32_t BlockHost::answerTypeId(const char* name) {
   const std::string text = name != nullptr ? name : "";
   dataTypeQueries.push_back({DataTypeQuery::Kind::Identifier, text, 0, 0});
+  if (name == nullptr) recordHostError("data-type identifier query without a name");
   if (text == "double") return kTypeDouble;
   return registeredBusType(text);
 }
@@ -190,20 +238,27 @@ int32_t BlockHost::answerElementOffset(const char* path, int32_t busTypeId, int3
   dataTypeQueries.push_back(
       {DataTypeQuery::Kind::ElementOffset, path != nullptr ? path : "", busTypeId, element});
   const BusLayout* bus = busOfType(busTypeId);
-  if (bus == nullptr || attribute != kAttributeElementOffset || element < 0 ||
-      element >= static_cast<int32_t>(bus->offsets.size())) {
+  if (bus == nullptr || attribute != kAttributeElementOffset) {
+    recordHostError("element offset query for type " + std::to_string(busTypeId) +
+                    " with attribute " + std::to_string(attribute) +
+                    ": no registered bus type, or not the offset attribute");
     return -1;
   }
+  // An element the bus object does not have: no offset.
+  if (element < 0 || element >= static_cast<int32_t>(bus->offsets.size())) return -1;
   return bus->offsets[static_cast<std::size_t>(element)];
 }
 
 int32_t BlockHost::answerTypeSize(const char* path, int32_t typeId, int32_t attribute) {
   dataTypeQueries.push_back(
       {DataTypeQuery::Kind::TypeSize, path != nullptr ? path : "", typeId, 0});
-  if (attribute != kAttributeTypeSize) return -1;
+  if (!knownType(typeId) || attribute != kAttributeTypeSize) {
+    recordHostError("type size query for type " + std::to_string(typeId) + " with attribute " +
+                    std::to_string(attribute) + ": no known type, or not the size attribute");
+    return -1;
+  }
   if (typeId == kTypeDouble) return script.doubleSize;
-  const BusLayout* bus = busOfType(typeId);
-  return bus != nullptr ? bus->size : -1;
+  return busOfType(typeId)->size;
 }
 
 bool BlockHost::allocateSignals(std::string& error) {

@@ -1,13 +1,23 @@
 // The stand-in host of one block: owns the block's per-block structure and its
 // root, implements the host services behind it, holds the bus objects the
-// model author defined, records what the block asked of it, and owns the port
-// signals of a simulation.
+// model author defined, records what the block asked of it, owns the port
+// signals of a simulation and the block's host runtime (MATLAB session and
+// memory, see host_runtime.h).
+//
+// It is as strict as a real host: a port, DWork or sample-time index outside
+// the declared counts, a generic service call with an unknown code, a wrong
+// index, a null argument or (129, 197) without a model context, a data-type
+// query for a type it does not know, a callback out of order and a DWork
+// width left dynamic after mdlSetWorkWidths are host errors. Each is recorded
+// in hostErrors; unless abortOnHostError is cleared, the host then prints it
+// and aborts, so that no test or run passes over one.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "platform/host/host_runtime.h"
 #include "platform/host/step_inputs.h"
 #include "platform/matlab_session.h"
 #include "platform/simstruct.h"
@@ -37,7 +47,7 @@ struct HostScript {
   bool dataTypeIdPresent = true;
   bool dataTypeAccessPresent = true;
   bool topLevelKeepsDWork = false;
-  bool failAllocation = false;
+  bool failAllocation = false;            // every allocation of the block's runtime fails
   bool modelContextPresent = true;        // false in the command-line sizes query
   std::vector<std::string> refusedBuses;  // registration answers -10
   int32_t doubleSize = 8;                 // size the host reports for "double"
@@ -68,12 +78,18 @@ class BlockHost {
   HostScript script;
   MatlabSession matlab;
 
+  // Host errors in the order they occurred (see above).
+  std::vector<std::string> hostErrors;
+  bool abortOnHostError = true;
+  void recordHostError(const std::string& message);
+
   // Replaces the bus object of the same name, or adds one.
   void defineBus(const BusLayout& layout);
   // A fresh per-block structure with the script's host values and services.
   void apply();
 
   SimStruct* block() { return &block_; }
+  const HostRuntime* runtime() const { return runtime_.table(); }
   SimStruct* root() { return &root_; }
   const std::string& blockPath() const { return blockPath_; }
 
@@ -109,6 +125,9 @@ class BlockHost {
  private:
   void loadBus(int32_t port, const double* values, int32_t count);
 
+  bool knownType(int32_t typeId) const;
+
+  BlockRuntime runtime_{&matlab};
   std::vector<BusLayout> buses_;
   std::vector<bool> registered_;
   std::string modelName_;

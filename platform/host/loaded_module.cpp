@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "platform/host/callback_order.h"
+#include "platform/host/host_runtime.h"
 #include "platform/mx.h"
 
 namespace kp {
@@ -43,8 +45,8 @@ std::string LoadedModule::sfunctionName() const {
   gateway_(1, plhs, 1, prhs);
   const char* text = textOf(plhs[0]);
   std::string name = text != nullptr ? text : "";
-  mxDestroyArray(plhs[0]);
-  mxDestroyArray(method);
+  destroyArray(plhs[0]);
+  destroyArray(method);
   return name;
 }
 
@@ -81,33 +83,57 @@ bool checkModule(const LoadedModule& module, const std::string& expectedName, st
   return true;
 }
 
+namespace {
+const HostRuntime* runtimeOfBlock(const SimStruct* s) {
+  return s->runtime != nullptr ? s->runtime : defaultRuntime();
+}
+}  // namespace
+
 ModuleCallbacks::ModuleCallbacks(const LoadedModule& module, SimStruct* s)
-    : gateway_(module.gateway()), bound_(s), handle_(createHandle(s)), taskZero_(createScalar(0)) {
-  for (int m = 0; m < 10; ++m) methods_[m] = createScalar(m);
+    : gateway_(module.gateway()),
+      bound_(s),
+      runtime_(runtimeOfBlock(s)),
+      handle_(createHandle(s, runtime_)),
+      taskZero_(createScalar(0, runtime_)) {
+  for (int m = 0; m < 10; ++m) methods_[m] = createScalar(m, runtime_);
 }
 
 ModuleCallbacks::~ModuleCallbacks() {
-  for (mxArray* method : methods_) mxDestroyArray(method);
-  mxDestroyArray(handle_);
-  mxDestroyArray(taskZero_);
+  for (mxArray* method : methods_) destroyArray(method);
+  destroyArray(handle_);
+  destroyArray(taskZero_);
 }
 
+// The arrays of a call are made for the block's runtime; those of the bound
+// block are made once, for the runtime its structure carried then. The host
+// delivers only callbacks in order.
 void ModuleCallbacks::call(SimStruct* s, GatewayMethod method) {
-  mxArray* handle = s == bound_ ? handle_ : createHandle(s);
-  const mxArray* prhs[2] = {methods_[static_cast<int>(method)], handle};
+  if (!admitCallback(s, method)) return;
+  const HostRuntime* runtime = runtimeOfBlock(s);
+  const bool bound = s == bound_ && runtime == runtime_;
+  mxArray* methodArray =
+      bound ? methods_[static_cast<int>(method)] : createScalar(static_cast<int>(method), runtime);
+  mxArray* handle = bound ? handle_ : createHandle(s, runtime);
+  const mxArray* prhs[2] = {methodArray, handle};
   gateway_(0, nullptr, 2, prhs);
-  if (handle != handle_) mxDestroyArray(handle);
+  if (!bound) {
+    destroyArray(methodArray);
+    destroyArray(handle);
+  }
+  checkAfterCallback(s, method);
 }
 
 void ModuleCallbacks::callWith(SimStruct* s, GatewayMethod method, int first, int second) {
-  mxArray* handle = s == bound_ ? handle_ : createHandle(s);
-  mxArray* a = createScalar(first);
-  mxArray* b = createScalar(second);
-  const mxArray* prhs[4] = {methods_[static_cast<int>(method)], handle, a, b};
+  if (!admitCallback(s, method)) return;
+  const HostRuntime* runtime = runtimeOfBlock(s);
+  mxArray* methodArray = createScalar(static_cast<int>(method), runtime);
+  mxArray* handle = createHandle(s, runtime);
+  mxArray* a = createScalar(first, runtime);
+  mxArray* b = createScalar(second, runtime);
+  const mxArray* prhs[4] = {methodArray, handle, a, b};
   gateway_(0, nullptr, 4, prhs);
-  mxDestroyArray(a);
-  mxDestroyArray(b);
-  if (handle != handle_) mxDestroyArray(handle);
+  for (mxArray* array : {methodArray, handle, a, b}) destroyArray(array);
+  checkAfterCallback(s, method);
 }
 
 void ModuleCallbacks::initializeSizes(SimStruct* s) {
@@ -133,6 +159,7 @@ void ModuleCallbacks::start(SimStruct* s) {
 }
 void ModuleCallbacks::outputs(SimStruct* s, int taskId) {
   if (s == bound_ && taskId == 0) {
+    if (!admitCallback(s, GatewayMethod::Outputs)) return;
     const mxArray* prhs[3] = {methods_[static_cast<int>(GatewayMethod::Outputs)], handle_,
                               taskZero_};
     gateway_(0, nullptr, 3, prhs);

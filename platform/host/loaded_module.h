@@ -7,6 +7,7 @@
 
 #include "platform/gateway.h"
 #include "platform/host/block_callbacks_interface.h"
+#include "platform/host_runtime.h"
 
 namespace kp {
 
@@ -36,7 +37,10 @@ std::string expectedSFunctionName(const std::string& path);
 // Checks interface version and S-function name; false with a message.
 bool checkModule(const LoadedModule& module, const std::string& expectedName, std::string& error);
 
-// Drives one block of a loaded module through its gateway.
+// Drives one block of a loaded module through its gateway, as the host does:
+// each call's arrays are made for the block's host runtime (the per-block
+// structure's), only callbacks in order are delivered (callback_order.h), and
+// the host checks what mdlSetWorkWidths declared.
 class ModuleCallbacks : public BlockCallbacks {
  public:
   ModuleCallbacks(const LoadedModule& module, SimStruct* s);
@@ -60,6 +64,7 @@ class ModuleCallbacks : public BlockCallbacks {
 
   MexGatewayFn gateway_;
   SimStruct* bound_;
+  const HostRuntime* runtime_;  // of the bound block
   mxArray* handle_;
   mxArray* methods_[10];
   mxArray* taskZero_;

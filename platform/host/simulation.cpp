@@ -37,10 +37,20 @@ bool checkBlockInterface(BlockHost& host, std::string& error) {
       return false;
     }
   }
+  // A block whose declarations stopped early (the host refused a count, or a
+  // registration failed) declared no sample time: the host stops there.
+  if (s->numSampleTimes != 1) {
+    error = "the block declares " + std::to_string(s->numSampleTimes) + " sample times, expected 1";
+    return false;
+  }
   return true;
 }
 
 bool Simulation::blockFailed(const char* callback, std::string& error) {
+  if (!host_.hostErrors.empty()) {
+    error = std::string(callback) + ": host error: " + host_.hostErrors.front();
+    return true;
+  }
   const char* status = host_.block()->errorStatus;
   if (status == nullptr) return false;
   error = std::string(callback) + ": " + status;
@@ -82,11 +92,19 @@ bool Simulation::setUp(std::string& error) {
 
 StepOutputs Simulation::step(const StepInputs& inputs) {
   host_.loadInputs(inputs);
-  block_.outputs(host_.block(), 0);
+  if (running()) block_.outputs(host_.block(), 0);
   return host_.outputs();
 }
 
+bool Simulation::running() {
+  const SimStruct* s = host_.block();
+  return s->phase == SimulationPhase::Started && s->errorStatus == nullptr &&
+         host_.hostErrors.empty();
+}
+
 void Simulation::terminate() {
+  const SimulationPhase phase = host_.block()->phase;
+  if (phase == SimulationPhase::Fresh || phase == SimulationPhase::Terminated) return;
   block_.terminate(host_.block());
 }
 

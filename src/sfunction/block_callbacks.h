@@ -10,6 +10,11 @@ struct SimStruct;
 // standalone target, -1 when the last code-generation query failed; 0 at load.
 extern int32_t simTargetFlag;
 
+// The S-function name of the module the block is built into,
+// "KelvaraInverter_SFunction<N>": the module's gateway defines it from the
+// name compiled into it.
+extern const char blockSFunctionName[];
+
 void mdlInitializeSizes(SimStruct* s);
 void mdlInitializeSampleTimes(SimStruct* s);
 void mdlSetInputPortDataType(SimStruct* s, int port, int dataTypeId);

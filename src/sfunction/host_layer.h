@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "platform/host_runtime.h"
 #include "platform/simstruct.h"
 #include "platform/simstruct_access.h"
 
@@ -14,7 +15,6 @@ using kp::kTypeDouble;
 using kp::kTypeInvalid;
 using kp::kWidthDynamic;
 
-using kp::allocate;
 using kp::busElementOffset;
 using kp::codeGenerationMode;
 using kp::dataTypeIdOf;
@@ -23,15 +23,19 @@ using kp::dialogParamCount;
 using kp::dworkCount;
 using kp::hasDataTypeAccess;
 using kp::hasDWorkRegistration;
+using kp::hostAllocate;
+using kp::hostFree;
+using kp::inputDataType;
 using kp::inputPortCount;
 using kp::inputSignal;
 using kp::inputWidth;
+using kp::outputDataType;
 using kp::outputPortCount;
 using kp::outputSignal;
+using kp::outputWidth;
 using kp::registerDWorkCount;
 using kp::registerInputPortCount;
 using kp::registerOutputPortCount;
-using kp::release;
 using kp::rootModelName;
 using kp::setContinuousStateCount;
 using kp::setDialogParamCountExpected;

@@ -1,5 +1,11 @@
 // The run-time callbacks: build the bus element table, copy the buses into the
 // module records and run one model step, free the table.
+//
+// All model state is global to the module, so the module serves one block:
+// the block whose mdlStart kept a table, until its mdlTerminate. mdlStart of
+// any other block in that time is refused with an error status. A block is
+// known by its per-block structure.
+#include <cstdio>
 #include <cstring>
 
 #include "control/inverter_model.h"
@@ -7,6 +13,7 @@
 #include "sfunction/bus_element_table.h"
 #include "sfunction/bus_records.h"
 #include "sfunction/host_layer.h"
+#include "sfunction/port_layout.h"
 
 namespace {
 
@@ -15,12 +22,98 @@ constexpr const char* kSettingsLayoutUnsupported =
     "Bus QOR_UserSettings: every element must be one double within the bus signal";
 constexpr const char* kSpecificationLayoutUnsupported =
     "Bus InverterSpecification: every element must be one double within the bus signal";
+constexpr const char* kSettingsTypeMissing =
+    "Bus QOR_UserSettings has no data type: the bus object's type is not registered";
+constexpr const char* kSpecificationTypeMissing =
+    "Bus InverterSpecification has no data type: the bus object's type is not registered";
+constexpr const char* kPortCountsWrong =
+    "The block needs its 8 input ports and 5 output ports declared";
+constexpr const char* kInputPortWrong[kInputPortCount] = {
+    "Input port 0 must carry the bus QOR_UserSettings with width 1",
+    "Input port 1 must be a double signal of width 1",
+    "Input port 2 must be a double signal of width 3",
+    "Input port 3 must be a double signal of width 1",
+    "Input port 4 must be a double signal of width 3",
+    "Input port 5 must be a double signal of width 3",
+    "Input port 6 must be a double signal of width 1",
+    "Input port 7 must carry the bus InverterSpecification with width 1",
+};
+constexpr const char* kOutputPortWrong[kOutputPortCount] = {
+    "Output port 0 must be a double signal of width 1",
+    "Output port 1 must be a double signal of width 1",
+    "Output port 2 must be a double signal of width 1",
+    "Output port 3 must be a double signal of width 1",
+    "Output port 4 must be a double signal of width 1",
+};
+constexpr const char* kInputWithoutSignal[kInputPortCount] = {
+    "Input port 0 has no signal", "Input port 1 has no signal", "Input port 2 has no signal",
+    "Input port 3 has no signal", "Input port 4 has no signal", "Input port 5 has no signal",
+    "Input port 6 has no signal", "Input port 7 has no signal",
+};
+constexpr const char* kOutputWithoutSignal[kOutputPortCount] = {
+    "Output port 0 has no signal", "Output port 1 has no signal", "Output port 2 has no signal",
+    "Output port 3 has no signal", "Output port 4 has no signal",
+};
 
+// The block this module serves, from the mdlStart that kept its table to its
+// mdlTerminate; null while it serves none.
+const SimStruct* servedBlock = nullptr;
+// The error status of a refused second block; names this module.
+char moduleBusyMessage[160] = {};
+
+const char* busyMessage() {
+  std::snprintf(moduleBusyMessage, sizeof moduleBusyMessage,
+                "%s already serves another block: use a module with another instance number N",
+                blockSFunctionName);
+  return moduleBusyMessage;
+}
+
+// Null when both buses have a type; otherwise the error status naming the bus.
+// An identifier of -10 must never reach the data-type access queries.
+const char* missingBusType(int32_t settingsId, int32_t specificationId) {
+  if (settingsId == host::kTypeInvalid) return kSettingsTypeMissing;
+  if (specificationId == host::kTypeInvalid) return kSpecificationTypeMissing;
+  return nullptr;
+}
+
+// Null when the ports still are what mdlInitializeSizes declared; otherwise the
+// error status naming the first port that is not. The host may have retyped a
+// port after the data-type callbacks stored its type, and mdlOutputs reads
+// every signal as declared.
+const char* portMismatch(const SimStruct* s, int32_t settingsId, int32_t specificationId) {
+  if (host::inputPortCount(s) != kInputPortCount || host::outputPortCount(s) != kOutputPortCount) {
+    return kPortCountsWrong;
+  }
+  const int32_t busTypes[2] = {settingsId, specificationId};
+  const int32_t busPorts[2] = {kSettingsPort, kSpecificationPort};
+  for (int32_t b = 0; b < 2; ++b) {
+    const int32_t port = busPorts[b];
+    if (host::inputDataType(s, port) != busTypes[b] || host::inputWidth(s, port) != 1) {
+      return kInputPortWrong[port];
+    }
+  }
+  for (int32_t port = 1; port <= 6; ++port) {
+    if (host::inputDataType(s, port) != host::kTypeDouble ||
+        host::inputWidth(s, port) != kDoubleInputWidths[port - 1]) {
+      return kInputPortWrong[port];
+    }
+  }
+  for (int32_t port = 0; port < kOutputPortCount; ++port) {
+    if (host::outputDataType(s, port) != host::kTypeDouble || host::outputWidth(s, port) != 1) {
+      return kOutputPortWrong[port];
+    }
+  }
+  return nullptr;
+}
+
+// Asks the host element by element; a "double" without an identifier (-10)
+// is not asked for its size, which then reads as -1.
 void fillTriples(const SimStruct* s, int32_t* triples, int32_t elementCount, int32_t busTypeId) {
   for (int32_t e = 0; e < elementCount; ++e) {
     int32_t* triple = triples + kTripleLength * e;
     triple[0] = host::busElementOffset(s, busTypeId, e);
-    triple[1] = host::dataTypeSize(s, host::dataTypeIdOf(s, "double"));
+    const int32_t doubleId = host::dataTypeIdOf(s, "double");
+    triple[1] = doubleId != host::kTypeInvalid ? host::dataTypeSize(s, doubleId) : -1;
     triple[2] = 1;
   }
 }
@@ -54,7 +147,7 @@ bool layoutSupported(const SimStruct* s, const int32_t* triples, int32_t element
 void releaseTable(SimStruct* s) {
   void* table = host::userDataOf(s);
   if (table == nullptr) return;
-  host::release(table);
+  host::hostFree(table);
   host::setUserData(s, nullptr);
 }
 
@@ -73,11 +166,25 @@ void copyElement(double* slot, const unsigned char* bus, const int32_t* triple) 
 }  // namespace
 
 void mdlStart(SimStruct* s) {
-  const int32_t settingsId = host::dataTypeIdOf(s, "QOR_UserSettings");
-  const int32_t specificationId = host::dataTypeIdOf(s, "InverterSpecification");
-  releaseTable(s);  // a table left by a start without terminate
+  const int32_t settingsId = host::dataTypeIdOf(s, kSettingsBus);
+  const int32_t specificationId = host::dataTypeIdOf(s, kSpecificationBus);
+  if (servedBlock != nullptr && servedBlock != s) {
+    host::setErrorStatus(s, busyMessage());
+    return;
+  }
+  if (servedBlock == s) {
+    releaseTable(s);  // a table left by a start of this block without terminate
+    servedBlock = nullptr;
+  }
 
-  auto* table = static_cast<int32_t*>(host::allocate(s, kBusElementTableBytes));
+  const char* refusal = missingBusType(settingsId, specificationId);
+  if (refusal == nullptr) refusal = portMismatch(s, settingsId, specificationId);
+  if (refusal != nullptr) {
+    host::setErrorStatus(s, refusal);
+    return;
+  }
+
+  auto* table = static_cast<int32_t*>(host::hostAllocate(kBusElementTableBytes));
   if (table == nullptr) {
     host::setErrorStatus(s, kAllocationFailure);
     return;
@@ -99,31 +206,43 @@ void mdlStart(SimStruct* s) {
     unsupported = kSpecificationLayoutUnsupported;
   }
   if (unsupported != nullptr) {
-    host::release(table);
+    host::hostFree(table);
     host::setErrorStatus(s, unsupported);
     return;
   }
   host::setUserData(s, table);
+  servedBlock = s;
 }
 
 void mdlOutputs(SimStruct* s, int /*taskId*/) {
   const auto* table = static_cast<const int32_t*>(host::userDataOf(s));
   if (table == nullptr) return;  // no valid table: no copy, no model step
 
-  const auto* settingsBus = static_cast<const unsigned char*>(host::inputSignal(s, 0));
-  const auto* specificationBus = static_cast<const unsigned char*>(host::inputSignal(s, 7));
-  const auto* powerSetpoint = static_cast<const double*>(host::inputSignal(s, 1));
-  const auto* phaseVoltages = static_cast<const double*>(host::inputSignal(s, 2));
-  const auto* gridFrequency = static_cast<const double*>(host::inputSignal(s, 3));
-  const auto* positiveSequence = static_cast<const double*>(host::inputSignal(s, 4));
-  const auto* negativeSequence = static_cast<const double*>(host::inputSignal(s, 5));
-  const auto* activePower = static_cast<const double*>(host::inputSignal(s, 6));
-  double* out0 = host::outputSignal(s, 0);
-  double* out1 = host::outputSignal(s, 1);
-  double* out2 = host::outputSignal(s, 2);
-  double* out3 = host::outputSignal(s, 3);
-  double* out4 = host::outputSignal(s, 4);
+  // The ports mdlStart checked; the host must not have changed their numbers.
+  if (host::inputPortCount(s) != kInputPortCount || host::outputPortCount(s) != kOutputPortCount) {
+    host::setErrorStatus(s, kPortCountsWrong);
+    return;
+  }
+  const void* in[kInputPortCount];
+  for (int32_t p = 0; p < kInputPortCount; ++p) in[p] = host::inputSignal(s, p);
+  double* out[kOutputPortCount];
+  for (int32_t p = 0; p < kOutputPortCount; ++p) out[p] = host::outputSignal(s, p);
+  // A port without a signal (the host may hand none): no copy and no step.
+  for (int32_t p = 0; p < kInputPortCount; ++p) {
+    if (in[p] == nullptr) {
+      host::setErrorStatus(s, kInputWithoutSignal[p]);
+      return;
+    }
+  }
+  for (int32_t p = 0; p < kOutputPortCount; ++p) {
+    if (out[p] == nullptr) {
+      host::setErrorStatus(s, kOutputWithoutSignal[p]);
+      return;
+    }
+  }
 
+  const auto* settingsBus = static_cast<const unsigned char*>(in[kSettingsPort]);
+  const auto* specificationBus = static_cast<const unsigned char*>(in[kSpecificationPort]);
   for (int32_t e = 0; e < kSettingsElementCount; ++e) {
     copyElement(&userSettingsBuffer[e], settingsBus, table + kTripleLength * e);
   }
@@ -131,11 +250,17 @@ void mdlOutputs(SimStruct* s, int /*taskId*/) {
     copyElement(&inverterSpecBuffer[e], specificationBus,
                 table + kSpecificationTripleBase + kTripleLength * e);
   }
-  inverterModelStep(userSettingsBuffer, powerSetpoint, phaseVoltages, gridFrequency,
-                    positiveSequence, negativeSequence, activePower, inverterSpecBuffer, out0, out1,
-                    out2, out3, out4);
+  inverterModelStep(userSettingsBuffer, static_cast<const double*>(in[1]),
+                    static_cast<const double*>(in[2]), static_cast<const double*>(in[3]),
+                    static_cast<const double*>(in[4]), static_cast<const double*>(in[5]),
+                    static_cast<const double*>(in[6]), inverterSpecBuffer, out[0], out[1], out[2],
+                    out[3], out[4]);
 }
 
+// Frees the table and the module of the block it serves; a terminate of any
+// other block touches neither.
 void mdlTerminate(SimStruct* s) {
+  if (s != servedBlock) return;
   releaseTable(s);
+  servedBlock = nullptr;
 }

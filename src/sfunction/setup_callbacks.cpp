@@ -4,21 +4,14 @@
 #include "sfunction/code_generation_query.h"
 #include "sfunction/dwork_rule.h"
 #include "sfunction/host_layer.h"
+#include "sfunction/port_layout.h"
 
 int32_t simTargetFlag = 0;
 
 namespace {
 
-constexpr int32_t kInputPortCount = 8;
-constexpr int32_t kOutputPortCount = 5;
 constexpr int32_t kDWorkCount = 2;
-constexpr int32_t kSettingsPort = 0;
-constexpr int32_t kSpecificationPort = 7;
-// Widths of the double input ports 1 to 6.
-constexpr int32_t kDoubleInputWidths[6] = {1, 3, 1, 3, 3, 1};
 constexpr uint32_t kOptionWord = 0x20000002u;  // bits 1 and 29
-constexpr const char* kSettingsBus = "QOR_UserSettings";
-constexpr const char* kSpecificationBus = "InverterSpecification";
 
 // Real, direct feed-through, one contiguous signal.
 void declarePortSignal(SimStruct* s, int32_t port) {

@@ -10,41 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "block/hosted_module.h"
 #include "common/scenario_steps.h"
 #include "platform/host/block_host.h"
+#include "platform/host/host_runtime.h"
 #include "platform/host/simulation.h"
-#include "platform/sim/scenario.h"
 
 namespace {
-
-std::unique_ptr<kp::LoadedModule> load(const char* path) {
-  std::string error;
-  auto module = kp::LoadedModule::open(path, error);
-  EXPECT_NE(module, nullptr) << error;
-  return module;
-}
-
-std::vector<kp::StepInputs> bundledSteps() {
-  kp::Scenario scenario;
-  std::string error;
-  EXPECT_TRUE(
-      kp::readScenarioFile(KELVARA_SCENARIO_DIR "/startup_voltage_dip.csv", scenario, error))
-      << error;
-  return expandScenario(scenario);
-}
-
-// A hosted block of a loaded module.
-struct HostedModule {
-  HostedModule(const kp::LoadedModule& module, const std::string& name) {
-    host.script.sfunctionName = name;
-    host.apply();
-    callbacks = std::make_unique<kp::ModuleCallbacks>(module, host.block());
-    simulation = std::make_unique<kp::Simulation>(*callbacks, host);
-  }
-  kp::BlockHost host;
-  std::unique_ptr<kp::ModuleCallbacks> callbacks;
-  std::unique_ptr<kp::Simulation> simulation;
-};
 
 TEST(LoadedModule, GatewayAnswersTheCompiledNameAndInterfaceVersion) {
   struct Case {
@@ -151,13 +123,12 @@ TEST(TwoModules, KeepTheirOwnCodeGenerationFlag) {
   EXPECT_EQ(a.host.block()->numDWork, 2);
   EXPECT_EQ(b.host.block()->numDWork, 0);
 
-  // Each module's work widths read its own kept flag.
+  // Each module's work widths read its own kept flag: with two vectors
+  // declared for both, only A's flag keeps them.
   for (HostedModule* block : {&a, &b}) {
-    block->host.apply();
     SimStruct* s = block->host.block();
+    block->callbacks->initializeSampleTimes(s);
     s->numDWork = 2;
-    s->inputs[0].width = 1;
-    s->inputs[7].width = 1;
     block->callbacks->setWorkWidths(s);
   }
   EXPECT_EQ(a.host.block()->dwork[0].width, 1);
@@ -194,6 +165,133 @@ TEST(TwoModules, AResetAndRunOfOneLeavesTheOthersOutputsUnchanged) {
   }
   a.simulation->terminate();
   b.simulation->terminate();
+}
+
+}  // namespace
+
+namespace {
+
+void expectTheBundledRun(HostedModule& block) {
+  const std::vector<kp::StepInputs> steps = bundledSteps();
+  const std::vector<kp::StepOutputs> expected = directRun(steps);
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    const kp::StepOutputs out = block.simulation->step(steps[i]);
+    for (int p = 0; p < 5; ++p) {
+      ASSERT_EQ(out.values[p], expected[i].values[p]) << "step " << i + 1 << " output " << p;
+    }
+  }
+}
+
+// One module serves one block: a second block of the same module is refused
+// at start and must use another instance number; the first block runs on.
+TEST(OneModuleOneBlock, ASecondBlockOfTheSameModuleIsRefused) {
+  auto module = load(KELVARA_MODULE_A);
+  ASSERT_NE(module, nullptr);
+  HostedModule first(*module, KELVARA_MODULE_A_NAME);
+  HostedModule second(*module, KELVARA_MODULE_A_NAME);
+  std::string error;
+  ASSERT_TRUE(first.simulation->setUp(error)) << error;
+  EXPECT_FALSE(second.simulation->setUp(error));
+  EXPECT_EQ(error, "mdlStart: " KELVARA_MODULE_A_NAME
+                   " already serves another block: use a module with another instance number N");
+  EXPECT_EQ(second.host.block()->userData, nullptr);
+  second.simulation->terminate();  // frees nothing of the first block
+  EXPECT_TRUE(second.host.hostErrors.empty());
+
+  expectTheBundledRun(first);
+  first.simulation->terminate();
+
+  // Once the first block has terminated, the module serves a new block.
+  second.host.apply();
+  ASSERT_TRUE(second.simulation->setUp(error)) << error;
+  second.simulation->terminate();
+}
+
+// The host counts what a module makes: the module's input array of the
+// MATLAB call while it runs, and the bus element table from start to
+// terminate; an answer with both an error object and an output leaves
+// nothing behind.
+TEST(LoadedModule, TheHostCountsTheModulesArraysAndMemory) {
+  auto module = load(KELVARA_MODULE_A);
+  ASSERT_NE(module, nullptr);
+  HostedModule block(*module, KELVARA_MODULE_A_NAME);
+  block.host.script.simulationMode = 2;      // code generation,
+  block.host.script.codeGenerationMode = 1;  // a code-generating mode
+  block.host.matlab.answer = EnvironmentAnswer::ErrorWithOutput;
+  block.host.apply();
+  const int64_t arrays = kp::liveArrayCount();
+  block.callbacks->initializeSizes(block.host.block());
+  EXPECT_EQ(block.host.matlab.calls, 1);
+  EXPECT_EQ(block.host.matlab.liveArraysAtCall, arrays + 1);  // the model name, made by the module
+  EXPECT_EQ(kp::liveArrayCount(), arrays);  // input, output and error object freed
+  EXPECT_NE(block.host.block()->errorStatus, nullptr);
+  block.simulation->terminate();
+
+  block.host.script.simulationMode = 0;
+  block.host.script.codeGenerationMode = 0;
+  block.host.apply();
+  const int64_t memory = kp::liveAllocationCount();
+  std::string error;
+  ASSERT_TRUE(block.simulation->setUp(error)) << error;
+  EXPECT_EQ(kp::liveAllocationCount(), memory + 1);
+  block.simulation->terminate();
+  EXPECT_EQ(kp::liveAllocationCount(), memory);
+  EXPECT_EQ(kp::liveArrayCount(), arrays);
+
+  // The host's allocator refuses: the module reports it and keeps nothing.
+  block.host.script.failAllocation = true;
+  block.host.apply();
+  EXPECT_FALSE(block.simulation->setUp(error));
+  EXPECT_EQ(error, "mdlStart: Memory allocation failure");
+  EXPECT_EQ(kp::liveAllocationCount(), memory);
+  block.simulation->terminate();
+}
+
+// A host retypes the specification port to double after the block stored the
+// type unchanged: the port's signal is one double of 8 bytes, which the 80
+// bytes of the bus must not be read from. mdlStart refuses the port.
+TEST(LoadedModule, ARetypedBusPortIsRefusedAtStart) {
+  auto module = load(KELVARA_MODULE_A);
+  ASSERT_NE(module, nullptr);
+  HostedModule block(*module, KELVARA_MODULE_A_NAME);
+  SimStruct* s = block.host.block();
+  block.callbacks->initializeSizes(s);
+  block.callbacks->initializeSampleTimes(s);
+  block.callbacks->setInputPortDataType(s, 7, kp::kTypeDouble);
+  block.callbacks->setWorkWidths(s);
+  std::string error;
+  ASSERT_TRUE(block.host.allocateSignals(error)) << error;  // port 7: one double
+  block.callbacks->start(s);
+  EXPECT_STREQ(s->errorStatus,
+               "Input port 7 must carry the bus InverterSpecification with width 1");
+  EXPECT_EQ(s->userData, nullptr);
+  block.callbacks->terminate(s);
+  EXPECT_TRUE(block.host.hostErrors.empty());
+}
+
+// Once the block has set an error status in a step, the host stops: later
+// steps call nothing, and terminate still frees the table.
+TEST(LoadedModule, TheSimulationStopsAtABlockError) {
+  auto module = load(KELVARA_MODULE_A);
+  ASSERT_NE(module, nullptr);
+  HostedModule block(*module, KELVARA_MODULE_A_NAME);
+  std::string error;
+  ASSERT_TRUE(block.simulation->setUp(error)) << error;
+  const std::vector<kp::StepInputs> steps = bundledSteps();
+  block.simulation->step(steps[0]);
+  EXPECT_TRUE(block.simulation->running());
+
+  SimStruct* s = block.host.block();
+  s->inputs[4].signal = nullptr;  // the host hands no signal for port 4
+  const kp::StepOutputs before = block.simulation->step(steps[1]);
+  EXPECT_STREQ(s->errorStatus, "Input port 4 has no signal");
+  EXPECT_FALSE(block.simulation->running());
+  const kp::StepOutputs after = block.simulation->step(steps[2]);
+  for (int p = 0; p < 5; ++p) EXPECT_EQ(after.values[p], before.values[p]);
+  const int64_t memory = kp::liveAllocationCount();
+  block.simulation->terminate();
+  EXPECT_EQ(kp::liveAllocationCount(), memory - 1);
+  EXPECT_TRUE(block.host.hostErrors.empty());
 }
 
 }  // namespace

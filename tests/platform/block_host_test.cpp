@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -64,12 +65,24 @@ TEST(BlockHost, RegistersBusTypesAndAnswersTheirLayout) {
   ASSERT_TRUE(kp::hasDataTypeAccess(s));
   EXPECT_EQ(kp::busElementOffset(s, id, 1), 16);
   EXPECT_EQ(kp::busElementOffset(s, id, 8), 96);
-  EXPECT_EQ(kp::busElementOffset(s, id, 9), -1);
-  EXPECT_EQ(kp::busElementOffset(s, kp::kTypeInvalid, 0), -1);
+  EXPECT_EQ(kp::busElementOffset(s, id, 9), -1);  // no such element
   EXPECT_EQ(kp::dataTypeSize(s, kp::kTypeDouble), 8);
   EXPECT_EQ(kp::dataTypeSize(s, id), 104);
-  EXPECT_EQ(kp::dataTypeSize(s, kp::kTypeInvalid), -1);
   EXPECT_EQ(host.dataTypeQueries.back().text, host.blockPath());
+  EXPECT_TRUE(host.hostErrors.empty());
+
+  // Queries for a type the host does not know (-10: none; the refused bus)
+  // are host errors, answered -1.
+  host.abortOnHostError = false;
+  EXPECT_EQ(kp::busElementOffset(s, kp::kTypeInvalid, 0), -1);
+  EXPECT_EQ(kp::dataTypeSize(s, kp::kTypeInvalid), -1);
+  EXPECT_EQ(kp::busElementOffset(s, kp::BlockHost::kFirstBusTypeId + 1, 0), -1);
+  EXPECT_EQ(kp::busElementOffset(s, kp::kTypeDouble, 0), -1);  // double has no elements
+  ASSERT_EQ(host.hostErrors.size(), 4u);
+  EXPECT_NE(host.hostErrors[0].find("element offset query for type -10"), std::string::npos)
+      << host.hostErrors[0];
+  EXPECT_NE(host.hostErrors[1].find("type size query for type -10"), std::string::npos)
+      << host.hostErrors[1];
 }
 
 TEST(BlockHost, AbsentServicesReadAsAbsent) {
@@ -135,6 +148,138 @@ TEST(BlockHost, BusOfImpossibleSizeIsRefused) {
     EXPECT_NE(error.find("negative size"), std::string::npos) << error;
     host.setBusElement(0, 0, 1.0);  // no signal: ignored
   }
+}
+
+// A host with 8 input ports, 5 output ports, 2 DWork vectors and 1 sample
+// time declared, which records host errors instead of aborting.
+struct DeclaredHost {
+  DeclaredHost() {
+    host.abortOnHostError = false;
+    SimStruct* s = host.block();
+    kp::registerInputPortCount(s, 8);
+    kp::registerOutputPortCount(s, 5);
+    kp::registerDWorkCount(s, 2);
+    kp::setSampleTimeCount(s, 1);
+  }
+  kp::BlockHost host;
+};
+
+// An index outside the declared counts: a host error naming the accessor, the
+// index and the count; a setter changes nothing, a getter answers 0 or null.
+TEST(StrictHost, IndexesOutsideTheDeclaredCountsAreHostErrors) {
+  struct Case {
+    const char* name;
+    std::function<void(SimStruct*)> access;
+    const char* hostError;
+  };
+  const Case cases[] = {
+      {"input width of port 8", [](SimStruct* s) { kp::setInputWidth(s, 8, 3); },
+       "setInputWidth: input port 8 outside the 8 declared"},
+      {"input signal of port -1", [](SimStruct* s) { EXPECT_EQ(kp::inputSignal(s, -1), nullptr); },
+       "inputSignal: input port -1 outside the 8 declared"},
+      {"input width of port 15", [](SimStruct* s) { EXPECT_EQ(kp::inputWidth(s, 15), 0); },
+       "inputWidth: input port 15"},
+      {"output signal of port 5", [](SimStruct* s) { EXPECT_EQ(kp::outputSignal(s, 5), nullptr); },
+       "outputSignal: output port 5 outside the 5 declared"},
+      {"output type of port 9", [](SimStruct* s) { kp::setOutputDataType(s, 9, 0); },
+       "setOutputDataType: output port 9"},
+      {"DWork 2 of 2", [](SimStruct* s) { kp::setDWorkWidth(s, 2, 1); },
+       "setDWorkWidth: DWork vector 2 outside the 2 declared"},
+      {"DWork name of -1", [](SimStruct* s) { kp::setDWorkName(s, -1, "x"); },
+       "setDWorkName: DWork vector -1"},
+      {"sample time 1 of 1", [](SimStruct* s) { kp::setSampleTimeOf(s, 1, 0.5); },
+       "setSampleTimeOf: sample time 1 outside the 1 declared"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DeclaredHost declared;
+    SimStruct* s = declared.host.block();
+    const SimStruct before = *s;
+    c.access(s);
+    ASSERT_EQ(declared.host.hostErrors.size(), 1u);
+    EXPECT_NE(declared.host.hostErrors[0].find(c.hostError), std::string::npos)
+        << declared.host.hostErrors[0];
+    EXPECT_EQ(std::memcmp(s->inputs, before.inputs, sizeof s->inputs), 0);
+    EXPECT_EQ(std::memcmp(s->outputs, before.outputs, sizeof s->outputs), 0);
+    EXPECT_EQ(std::memcmp(s->dwork, before.dwork, sizeof s->dwork), 0);
+    EXPECT_EQ(std::memcmp(s->sampleTime, before.sampleTime, sizeof s->sampleTime), 0);
+  }
+
+  // Before the block declares its ports, no port index is valid.
+  kp::BlockHost host;
+  host.abortOnHostError = false;
+  kp::setInputWidth(host.block(), 0, 1);
+  ASSERT_EQ(host.hostErrors.size(), 1u);
+  EXPECT_EQ(host.hostErrors[0], "setInputWidth: input port 0 outside the 0 declared");
+  EXPECT_EQ(host.block()->inputs[0].width, 0);
+}
+
+// Generic service calls the host refuses: a host error, answered 0, nothing set.
+TEST(StrictHost, MalformedServiceCallsAreHostErrors) {
+  struct Case {
+    const char* name;
+    int32_t code;
+    int32_t index;
+    bool nullArgument;
+    bool modelContext;
+    const char* hostError;
+  };
+  const Case cases[] = {
+      {"unknown code", 41, 0, false, true, "generic service 41: unknown service code"},
+      {"bus input of port 8", kp::kServiceBusInput, 8, false, true,
+       "generic service 86: index 8 is no declared input port (8 declared)"},
+      {"bus mode of port -1", kp::kServiceBusMode, -1, false, true,
+       "generic service 129: index -1 is no declared input port"},
+      {"registration with index 1", kp::kServiceRegisterBusType, 1, false, true,
+       "generic service 40: index 1, expected 0"},
+      {"version tag with index 7", kp::kServiceVersionTag, 7, false, true,
+       "generic service 299: index 7, expected 0"},
+      {"version tag without argument", kp::kServiceVersionTag, 0, true, true,
+       "generic service 299: null argument"},
+      {"bus input without argument", kp::kServiceBusInput, 0, true, true,
+       "generic service 86: null argument"},
+      {"bus mode without model context", kp::kServiceBusMode, 0, false, false,
+       "generic service 129: needs the model context"},
+      {"work widths setting without model context", kp::kServiceWorkWidthsSetting, 0, false, false,
+       "generic service 197: needs the model context"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DeclaredHost declared;
+    declared.host.script.modelContextPresent = c.modelContext;
+    declared.host.script.genericServicePresent = true;
+    SimStruct* s = declared.host.block();
+    s->modelContext = c.modelContext ? declared.host.root() : nullptr;
+    int32_t typeId = 0;
+    kp::BusTypeRegistration registration{"QOR_UserSettings", &typeId};
+    int32_t value = 1;
+    char tag[] = "8.8";
+    void* argument = c.code == kp::kServiceRegisterBusType ? static_cast<void*>(&registration)
+                     : c.code == kp::kServiceVersionTag    ? static_cast<void*>(tag)
+                                                           : static_cast<void*>(&value);
+    EXPECT_EQ(kp::callGenericService(s, c.code, c.index, c.nullArgument ? nullptr : argument), 0);
+    ASSERT_EQ(declared.host.hostErrors.size(), 1u);
+    EXPECT_NE(declared.host.hostErrors[0].find(c.hostError), std::string::npos)
+        << declared.host.hostErrors[0];
+    EXPECT_EQ(s->inputs[0].busMode, 0);
+    EXPECT_EQ(declared.host.workWidthsSetting, -1);
+    EXPECT_EQ(declared.host.versionTag, "");
+    EXPECT_EQ(typeId, 0);
+  }
+
+  // A registration must name its bus and give a place for the identifier.
+  DeclaredHost declared;
+  kp::BusTypeRegistration noName{nullptr, nullptr};
+  EXPECT_EQ(kp::callGenericService(declared.host.block(), kp::kServiceRegisterBusType, 0, &noName),
+            0);
+  ASSERT_EQ(declared.host.hostErrors.size(), 1u);
+  EXPECT_NE(declared.host.hostErrors[0].find("without a bus name"), std::string::npos);
+}
+
+TEST(StrictHost, AHostErrorAbortsUnlessTheHostOnlyRecordsIt) {
+  kp::BlockHost host;
+  EXPECT_DEATH(kp::setInputWidth(host.block(), 0, 1),
+               "stand-in host error: setInputWidth: input port 0 outside the 0 declared");
 }
 
 TEST(LoadedModule, ExpectedNameIsTheFileNameWithoutExtension) {

@@ -1,11 +1,14 @@
-// The stand-in MATLAB interface: arrays, and "rtwenvironmentmode" answering as
-// the session's script says.
+// The stand-in MATLAB interface: the host's arrays, a module's arrays and
+// memory reaching the bound host runtime, and "rtwenvironmentmode" answering
+// as the session's script says.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <ostream>
 #include <string>
 
+#include "platform/host/host_runtime.h"
+#include "platform/host_runtime.h"
 #include "platform/matlab_session.h"
 #include "platform/mx.h"
 
@@ -13,8 +16,8 @@ namespace {
 
 TEST(MxArrays, HoldTextNumbersAndHandlesAndAreCounted) {
   const int64_t before = kp::liveArrayCount();
-  mxArray* text = mxCreateString("grid");
-  mxArray* empty = mxCreateString(nullptr);
+  mxArray* text = kp::createText("grid");
+  mxArray* empty = kp::createText(nullptr);
   mxArray* number = kp::createScalar(-2.5);
   int target = 0;
   mxArray* handle = kp::createHandle(&target);
@@ -25,15 +28,57 @@ TEST(MxArrays, HoldTextNumbersAndHandlesAndAreCounted) {
   EXPECT_STREQ(kp::textOf(empty), "");
   EXPECT_EQ(mxGetScalar(empty), 0.0);
   EXPECT_EQ(mxGetScalar(number), -2.5);
+  EXPECT_TRUE(kp::isNumber(number));
+  EXPECT_FALSE(kp::isNumber(text));
+  EXPECT_FALSE(kp::isNumber(nullptr));
   EXPECT_EQ(kp::textOf(number), nullptr);
   EXPECT_EQ(kp::handleOf(handle), &target);
   EXPECT_EQ(kp::handleOf(number), nullptr);
   EXPECT_EQ(mxGetScalar(handle), 0.0);
   EXPECT_EQ(mxGetScalar(nullptr), 0.0);
+  EXPECT_EQ(kp::runtimeOf(number), kp::defaultRuntime());
+  EXPECT_EQ(kp::runtimeOf(nullptr), nullptr);
 
-  for (mxArray* array : {text, empty, number, handle}) mxDestroyArray(array);
-  mxDestroyArray(nullptr);
+  for (mxArray* array : {text, empty, number, handle}) kp::destroyArray(array);
+  kp::destroyArray(nullptr);
   EXPECT_EQ(kp::liveArrayCount(), before);
+}
+
+// What a module makes and frees goes to the bound runtime, so the host counts
+// it; with no runtime bound, nothing is made.
+TEST(ModuleRuntime, ArraysAndMemoryOfAModuleAreTheHosts) {
+  const int64_t arrays = kp::liveArrayCount();
+  const int64_t memory = kp::liveAllocationCount();
+  kp::bindHostRuntime(nullptr);
+  EXPECT_EQ(mxCreateString("m"), nullptr);
+  EXPECT_EQ(kp::hostAllocate(16), nullptr);
+  mxArray* input = nullptr;
+  mxArray* output[1] = {nullptr};
+  EXPECT_EQ(mexCallMATLABWithTrapWithObject(1, output, 1, &input, "rtwenvironmentmode"), nullptr);
+  EXPECT_EQ(output[0], nullptr);
+  mxDestroyArray(nullptr);
+  kp::hostFree(nullptr);
+  EXPECT_EQ(kp::liveArrayCount(), arrays);
+
+  kp::BlockRuntime runtime;
+  kp::bindHostRuntime(runtime.table());
+  mxArray* text = mxCreateString("model");
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(kp::runtimeOf(text), runtime.table());
+  EXPECT_EQ(kp::liveArrayCount(), arrays + 1);
+  void* block = kp::hostAllocate(456);
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(kp::liveAllocationCount(), memory + 1);
+
+  runtime.failAllocation = true;  // the host scripts its memory to run out
+  EXPECT_EQ(kp::hostAllocate(8), nullptr);
+  EXPECT_EQ(kp::liveAllocationCount(), memory + 1);
+
+  kp::hostFree(block);
+  mxDestroyArray(text);
+  EXPECT_EQ(kp::liveAllocationCount(), memory);
+  EXPECT_EQ(kp::liveArrayCount(), arrays);
+  kp::bindHostRuntime(nullptr);
 }
 
 struct Answer {
@@ -54,7 +99,9 @@ TEST_P(EnvironmentMode, AnswersAsScripted) {
   MatlabSession session;
   session.answer = c.answer;
   session.value = c.value;
-  kp::bindMatlabSession(&session);
+  kp::BlockRuntime runtime(&session);
+  kp::bindHostRuntime(runtime.table());
+  const int64_t before = kp::liveArrayCount();
   mxArray* input = mxCreateString("model_a");
   mxArray* output[1] = {nullptr};
 
@@ -62,6 +109,7 @@ TEST_P(EnvironmentMode, AnswersAsScripted) {
 
   EXPECT_EQ(session.calls, 1);
   EXPECT_STREQ(session.lastArgument, "model_a");
+  EXPECT_EQ(session.liveArraysAtCall, before + 1);  // the input array
   EXPECT_EQ(error != nullptr, c.error);
   EXPECT_EQ(kp::isErrorObject(error), c.error);
   ASSERT_EQ(output[0] != nullptr, c.hasOutput);
@@ -72,7 +120,8 @@ TEST_P(EnvironmentMode, AnswersAsScripted) {
   mxDestroyArray(error);
   mxDestroyArray(output[0]);
   mxDestroyArray(input);
-  kp::bindMatlabSession(nullptr);
+  EXPECT_EQ(kp::liveArrayCount(), before);
+  kp::bindHostRuntime(nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -81,31 +130,36 @@ INSTANTIATE_TEST_SUITE_P(
                       Answer{"One", EnvironmentAnswer::Value, 1.0, false, true},
                       Answer{"NaN", EnvironmentAnswer::Value, std::nan(""), false, true},
                       Answer{"Error", EnvironmentAnswer::Error, 1.0, true, false},
-                      Answer{"NoResult", EnvironmentAnswer::NoResult, 1.0, false, false}),
+                      Answer{"NoResult", EnvironmentAnswer::NoResult, 1.0, false, false},
+                      Answer{"ErrorWithOutput", EnvironmentAnswer::ErrorWithOutput, 1.0, true,
+                             true}),
     [](const ::testing::TestParamInfo<Answer>& info) { return info.param.name; });
 
 TEST(MatlabCall, UnknownFunctionsAndAMissingSessionRaiseErrors) {
+  kp::BlockRuntime withoutSession;
+  kp::bindHostRuntime(withoutSession.table());
   mxArray* input = mxCreateString("m");
   mxArray* output[1] = {nullptr};
-  kp::bindMatlabSession(nullptr);
   mxArray* error = mexCallMATLABWithTrapWithObject(1, output, 1, &input, "rtwenvironmentmode");
   EXPECT_TRUE(kp::isErrorObject(error));
   mxDestroyArray(error);
 
   MatlabSession session;
-  kp::bindMatlabSession(&session);
+  kp::BlockRuntime runtime(&session);
+  kp::bindHostRuntime(runtime.table());
   error = mexCallMATLABWithTrapWithObject(1, output, 1, &input, "version");
   EXPECT_TRUE(kp::isErrorObject(error));
   EXPECT_EQ(session.calls, 0);
   EXPECT_EQ(output[0], nullptr);
   mxDestroyArray(error);
   mxDestroyArray(input);
-  kp::bindMatlabSession(nullptr);
+  kp::bindHostRuntime(nullptr);
 }
 
 TEST(MatlabCall, KeepsALongArgumentTruncated) {
   MatlabSession session;
-  kp::bindMatlabSession(&session);
+  kp::BlockRuntime runtime(&session);
+  kp::bindHostRuntime(runtime.table());
   const std::string name(400, 'x');
   mxArray* input = mxCreateString(name.c_str());
   mxArray* output[1] = {nullptr};
@@ -113,7 +167,7 @@ TEST(MatlabCall, KeepsALongArgumentTruncated) {
   EXPECT_EQ(std::string(session.lastArgument), name.substr(0, sizeof(session.lastArgument) - 1));
   mxDestroyArray(output[0]);
   mxDestroyArray(input);
-  kp::bindMatlabSession(nullptr);
+  kp::bindHostRuntime(nullptr);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The run-time callbacks through the stand-in host: the bus element table, the
-// copies from the reported offsets, allocation failure, unsupported layouts
-// and the table's life from start to terminate.
+// copies from the reported offsets, allocation failure, unsupported layouts,
+// ports that are no longer what the block declared, signals the host does not
+// hand, the table's life from start to terminate, and one block per module.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -48,6 +49,17 @@ void fillOutputs(kp::BlockHost& host, double value) {
 
 const int32_t* tableOf(const SimStruct* s) {
   return static_cast<const int32_t*>(s->userData);
+}
+
+// The host's identifier function, except that it finds no type for InverterSpecification.
+int32_t answerNoSpecificationType(void* context, const char* name) {
+  if (std::string(name) == "InverterSpecification") return kp::kTypeInvalid;
+  return static_cast<kp::BlockHost*>(context)->answerTypeId(name);
+}
+// The same, finding no type for "double".
+int32_t answerNoDoubleType(void* context, const char* name) {
+  if (std::string(name) == "double") return kp::kTypeInvalid;
+  return static_cast<kp::BlockHost*>(context)->answerTypeId(name);
 }
 
 TEST(BusElementTable, GapFreeBusesYieldConsecutiveTriples) {
@@ -169,12 +181,13 @@ TEST(BusElementTable, AllocationFailureStoresNoTable) {
   EXPECT_EQ(s->userData, nullptr);
 }
 
-// Layouts the block cannot copy: mdlStart reports the bus and keeps no table,
-// and mdlOutputs then neither copies nor calls the model.
+// Layouts and ports the block cannot copy: mdlStart reports the bus or the
+// port and keeps no table, and mdlOutputs then neither copies nor calls the
+// model.
 struct Unsupported {
   const char* name;
   std::function<void(kp::BlockHost&)> arrange;
-  const char* bus;  // named in the error status
+  const char* bus;  // the bus or port named in the error status
 };
 void PrintTo(const Unsupported& c, std::ostream* os) {
   *os << c.name;
@@ -230,7 +243,43 @@ INSTANTIATE_TEST_SUITE_P(
                     "InverterSpecification"},
         // A host whose "double" is not 8 bytes.
         Unsupported{"ElementSizeNot8", [](kp::BlockHost& h) { h.script.doubleSize = 4; },
-                    "QOR_UserSettings"}),
+                    "QOR_UserSettings"},
+        // The identifier query finds no type for one bus: the block asks
+        // nothing with -10.
+        Unsupported{"SpecificationWithoutType",
+                    [](kp::BlockHost& h) { h.block()->dataTypeId = answerNoSpecificationType; },
+                    "Bus InverterSpecification has no data type"},
+        // Nor is the size of a "double" without a type asked for.
+        Unsupported{"DoubleWithoutType",
+                    [](kp::BlockHost& h) { h.block()->dataTypeId = answerNoDoubleType; },
+                    "Bus QOR_UserSettings: every element must be one double"},
+        // Ports the host retyped or resized after the block declared them: an
+        // 8-byte double in place of a bus would be read as a bus of 80 bytes.
+        Unsupported{
+            "SpecificationPortRetypedToDouble",
+            [](kp::BlockHost& h) { mdlSetInputPortDataType(h.block(), 7, kp::kTypeDouble); },
+            "Input port 7 must carry the bus InverterSpecification"},
+        Unsupported{"SettingsPortRetypedToTheOtherBus",
+                    [](kp::BlockHost& h) {
+                      mdlSetInputPortDataType(h.block(), 0,
+                                              h.registeredBusType("InverterSpecification"));
+                    },
+                    "Input port 0 must carry the bus QOR_UserSettings"},
+        Unsupported{"SettingsPortWidth2", [](kp::BlockHost& h) { h.block()->inputs[0].width = 2; },
+                    "Input port 0"},
+        Unsupported{"VoltagePortWidth1", [](kp::BlockHost& h) { h.block()->inputs[2].width = 1; },
+                    "Input port 2 must be a double signal of width 3"},
+        Unsupported{"DoublePortRetypedToABus",
+                    [](kp::BlockHost& h) {
+                      mdlSetInputPortDataType(h.block(), 5,
+                                              h.registeredBusType("QOR_UserSettings"));
+                    },
+                    "Input port 5"},
+        Unsupported{"OutputPortRetyped",
+                    [](kp::BlockHost& h) { mdlSetOutputPortDataType(h.block(), 3, 7); },
+                    "Output port 3 must be a double signal of width 1"},
+        Unsupported{"InputPortCountChanged", [](kp::BlockHost& h) { h.block()->numInputPorts = 7; },
+                    "8 input ports and 5 output ports"}),
     [](const ::testing::TestParamInfo<Unsupported>& info) { return info.param.name; });
 
 TEST(BusElementTable, TerminateFreesTheTableOnce) {
@@ -240,10 +289,13 @@ TEST(BusElementTable, TerminateFreesTheTableOnce) {
   mdlTerminate(s);  // without a table: nothing happens
   EXPECT_EQ(s->userData, nullptr);
 
+  const int64_t memory = kp::liveAllocationCount();
   mdlStart(s);
   ASSERT_NE(s->userData, nullptr);
+  EXPECT_EQ(kp::liveAllocationCount(), memory + 1);  // the table, from the host's allocator
   mdlTerminate(s);
   EXPECT_EQ(s->userData, nullptr);
+  EXPECT_EQ(kp::liveAllocationCount(), memory);
   mdlTerminate(s);  // a second terminate frees nothing
   EXPECT_EQ(s->userData, nullptr);
 }
@@ -260,6 +312,137 @@ TEST(BusElementTable, ASecondStartReplacesTheTable) {
   mdlStart(s);
   EXPECT_NE(s->userData, nullptr);
   mdlTerminate(s);
+}
+
+// A bus whose type the host cannot name is refused before any element query:
+// an identifier of -10 never reaches the data-type access.
+TEST(BusElementTable, NoElementQueryForABusWithoutType) {
+  for (const bool withoutAnyType : {true, false}) {
+    SCOPED_TRACE(withoutAnyType ? "no identifier function" : "no type for InverterSpecification");
+    kp::BlockHost host;
+    setUp(host);
+    SimStruct* s = host.block();
+    if (withoutAnyType) {
+      s->dataTypeId = nullptr;
+    } else {
+      s->dataTypeId = answerNoSpecificationType;
+    }
+    host.dataTypeQueries.clear();
+    mdlStart(s);
+    ASSERT_NE(s->errorStatus, nullptr);
+    EXPECT_NE(std::string(s->errorStatus).find("has no data type"), std::string::npos);
+    EXPECT_EQ(s->userData, nullptr);
+    for (const kp::DataTypeQuery& query : host.dataTypeQueries) {
+      EXPECT_EQ(query.kind, kp::DataTypeQuery::Kind::Identifier) << query.text;
+    }
+    mdlTerminate(s);
+  }
+}
+
+// A port the host hands no signal: mdlOutputs reports it, copies nothing and
+// runs no model step; the table stays for terminate.
+TEST(BusElementTable, APortWithoutSignalStopsTheStep) {
+  struct Case {
+    bool input;
+    int32_t port;
+    const char* status;
+  };
+  const Case cases[] = {{true, 0, "Input port 0 has no signal"},
+                        {true, 3, "Input port 3 has no signal"},
+                        {true, 7, "Input port 7 has no signal"},
+                        {false, 0, "Output port 0 has no signal"},
+                        {false, 4, "Output port 4 has no signal"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.status);
+    kp::BlockHost host;
+    setUp(host);
+    SimStruct* s = host.block();
+    mdlStart(s);
+    ASSERT_NE(s->userData, nullptr);
+    host.loadInputs(resetInputs());
+    fillOutputs(host, kUntouched);
+    userSettingsBuffer[0] = kUntouched;
+    inverterSpecBuffer[0] = kUntouched;
+    if (c.input) {
+      s->inputs[c.port].signal = nullptr;
+    } else {
+      s->outputs[c.port].signal = nullptr;
+    }
+
+    mdlOutputs(s, 0);
+    EXPECT_STREQ(s->errorStatus, c.status);
+    EXPECT_EQ(userSettingsBuffer[0], kUntouched);
+    EXPECT_EQ(inverterSpecBuffer[0], kUntouched);
+    for (int32_t p = 0; p < 5; ++p) {
+      if (host.block()->outputs[p].signal != nullptr) {
+        EXPECT_EQ(host.output(p), kUntouched) << p;
+      }
+    }
+    mdlTerminate(s);
+    EXPECT_EQ(s->userData, nullptr);
+  }
+}
+
+// All model state is module-global: while one block is started, the module
+// refuses a second one, and serves it once the first has terminated.
+TEST(OneBlockPerModule, ASecondBlockIsRefusedWhileTheFirstRuns) {
+  kp::BlockHost first;
+  kp::BlockHost second;
+  setUp(second);
+  setUp(first);  // binds the first block's runtime
+  SimStruct* a = first.block();
+  SimStruct* b = second.block();
+  mdlStart(a);
+  ASSERT_NE(a->userData, nullptr);
+
+  kp::bindHostRuntime(second.runtime());
+  mdlStart(b);
+  EXPECT_STREQ(b->errorStatus,
+               "KelvaraInverter_SFunction1 already serves another block: use a module with "
+               "another instance number N");
+  EXPECT_EQ(b->userData, nullptr);
+  mdlTerminate(b);  // frees neither the module nor the first block's table
+  b->errorStatus = nullptr;
+  mdlStart(b);
+  EXPECT_NE(b->errorStatus, nullptr);
+
+  // The first block still runs its steps.
+  kp::bindHostRuntime(first.runtime());
+  first.loadInputs(resetInputs());
+  fillOutputs(first, kUntouched);
+  mdlOutputs(a, 0);
+  EXPECT_EQ(a->errorStatus, nullptr);
+  EXPECT_EQ(first.output(0), 0.0);
+  mdlTerminate(a);
+  EXPECT_EQ(a->userData, nullptr);
+
+  // Now the second block may start.
+  kp::bindHostRuntime(second.runtime());
+  b->errorStatus = nullptr;
+  mdlStart(b);
+  EXPECT_EQ(b->errorStatus, nullptr);
+  EXPECT_NE(b->userData, nullptr);
+  mdlTerminate(b);
+}
+
+// A failed start of the served block frees it and the module: another block
+// may start then.
+TEST(OneBlockPerModule, AFailedRestartFreesTheModule) {
+  kp::BlockHost first;
+  kp::BlockHost second;
+  setUp(second);
+  setUp(first);
+  mdlStart(first.block());
+  ASSERT_NE(first.block()->userData, nullptr);
+  mdlSetInputPortDataType(first.block(), 7, kp::kTypeDouble);
+  mdlStart(first.block());
+  EXPECT_NE(first.block()->errorStatus, nullptr);
+  EXPECT_EQ(first.block()->userData, nullptr);
+
+  kp::bindHostRuntime(second.runtime());
+  mdlStart(second.block());
+  EXPECT_EQ(second.block()->errorStatus, nullptr);
+  mdlTerminate(second.block());
 }
 
 TEST(BusElementTable, OutputsWithoutStartRunNothing) {

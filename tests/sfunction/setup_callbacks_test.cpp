@@ -105,6 +105,8 @@ TEST(SetupCallbacks, NormalSimulationDeclaresTheWholeInterface) {
 TEST(SetupCallbacks, SampleTimeIsInheritedWithZeroOffset) {
   kp::BlockHost host;
   SimStruct* s = prepare(host);
+  mdlInitializeSizes(s);  // declares the one sample time
+  s->flagWord = 0;
   s->sampleTime[0] = 5.0;
   s->offsetTime[0] = 5.0;
   mdlInitializeSampleTimes(s);
@@ -298,6 +300,9 @@ INSTANTIATE_TEST_SUITE_P(
         DWorkCase{"AnswerNaNCountsAs1", 2, 1, A::Value, kNaN, false, 1, 1, 2, false},
         DWorkCase{"QueryRaisesError", 2, 1, A::Error, 0, false, 1, -1, 0, true},
         DWorkCase{"QueryGivesNoResult", 2, 1, A::NoResult, 0, false, 1, -1, 0, true},
+        // The function assigned its output, then raised an error: both are freed.
+        DWorkCase{"QueryRaisesErrorAfterAnOutput", 2, 1, A::ErrorWithOutput, 1, false, 1, -1, 0,
+                  true},
         DWorkCase{"ExternalModeStandalone", 3, 1, A::Value, 1, false, 0, 0, 0, false},
         DWorkCase{"ExternalModeKeptByTopLevelFlag", 3, 1, A::Value, 1, true, 0, 0, 2, false},
         DWorkCase{"ExternalModeMode3", 3, 3, A::Value, 1, false, 0, 0, 2, false}),
@@ -327,6 +332,7 @@ TEST(SetupCallbacks, SimTargetFlagIsKeptUntilTheNextQuery) {
   host.script.codeGenerationMode = 1;
   host.matlab.value = 0.0;
   SimStruct* s = prepare(host);
+  s->numInputPorts = 8;
   s->numDWork = 2;
   s->inputs[0].width = 1;
   s->inputs[7].width = 1;

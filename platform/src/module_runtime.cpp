@@ -1,0 +1,40 @@
+// The module's side of the host runtime: the bound runtime, and the MATLAB
+// interface and allocation functions that forward to it.
+#include "platform/host_runtime.h"
+#include "platform/mx.h"
+
+namespace {
+const kp::HostRuntime* boundRuntime = nullptr;
+}
+
+namespace kp {
+
+void bindHostRuntime(const HostRuntime* runtime) {
+  boundRuntime = runtime;
+}
+const HostRuntime* boundHostRuntime() {
+  return boundRuntime;
+}
+
+void* hostAllocate(std::size_t bytes) {
+  return boundRuntime != nullptr ? boundRuntime->allocate(boundRuntime, bytes) : nullptr;
+}
+void hostFree(void* memory) {
+  if (boundRuntime != nullptr) boundRuntime->release(boundRuntime, memory);
+}
+
+}  // namespace kp
+
+mxArray* mxCreateString(const char* text) {
+  return boundRuntime != nullptr ? boundRuntime->createString(boundRuntime, text) : nullptr;
+}
+
+void mxDestroyArray(mxArray* array) {
+  if (boundRuntime != nullptr) boundRuntime->destroyArray(boundRuntime, array);
+}
+
+mxArray* mexCallMATLABWithTrapWithObject(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[],
+                                         const char* functionName) {
+  if (boundRuntime == nullptr) return nullptr;
+  return boundRuntime->callMatlab(boundRuntime, nlhs, plhs, nrhs, prhs, functionName);
+}
