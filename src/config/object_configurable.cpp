@@ -11,6 +11,10 @@ void ObjectConfigurable::enter() {
   objectCount = n + 1u;
 }
 
+ObjectConfigurable::~ObjectConfigurable() {
+  leave();
+}
+
 void ObjectConfigurable::leave() {
   // Members are destroyed before the object that holds them and in reverse
   // order, so a destroyed object is usually the last entry; one from the

@@ -34,7 +34,8 @@ class ObjectConfigurable : public Object<ObjectConfigurable, 1500> {
   virtual uint32_t getMissingId();  // id of a mandatory value not loaded, else 0
 
  protected:
-  ~ObjectConfigurable() { leave(); }
+  // Leaves the registry.
+  ~ObjectConfigurable();
 
  private:
   void enter();
