@@ -1,6 +1,7 @@
 #include "control/inverter_model.h"
 
 #include <cstdint>
+#include <limits>
 
 #include "control/current_setpoints.h"
 #include "control/double_conversion.h"
@@ -19,6 +20,15 @@ constexpr int32_t kRegionThresholds[kRegionCount - 1] = {110000, 90000};  // 0.0
 constexpr int32_t kRegion1Fallback = 110000;
 constexpr int32_t kPresetRegion3Threshold = 70000;
 constexpr int32_t kUacPosNormSelect = 2;
+
+// v clamped to the 16-bit range; equal to v inside it, where the low 16 bits
+// already hold v.
+constexpr int16_t saturateToInt16(int32_t v) {
+  if (static_cast<int16_t>(v) != v) {
+    v = v < 0 ? std::numeric_limits<int16_t>::min() : std::numeric_limits<int16_t>::max();
+  }
+  return static_cast<int16_t>(v);
+}
 
 constexpr double commandValue(StepCommand command) {
   return static_cast<double>(static_cast<int>(command));
@@ -135,8 +145,10 @@ void runCommand(const double* phaseVoltages, const double* gridFrequency,
                   &v.negSeqSetpointA, &v.negSeqSetpointB);
   } else {
     int32_t source = 0;
-    // The upper power limit (Q15) is the active-current request, cut to 16 bits.
-    int16_t d = static_cast<int16_t>(getUpperPowerLimit(&source));
+    // The upper power limit (Q15) is the active-current request, a 16-bit
+    // value: a limit beyond its range (a set-point below -100 %) saturates
+    // instead of wrapping to the opposite sign.
+    int16_t d = saturateToInt16(getUpperPowerLimit(&source));
     int16_t q = 0;
     v.negSeqSetpointA = 0;
     v.negSeqSetpointB = 0;
