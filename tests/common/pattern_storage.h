@@ -19,7 +19,7 @@ class PatternStorage {
   PatternStorage(const PatternStorage&) = delete;
   PatternStorage& operator=(const PatternStorage&) = delete;
   ~PatternStorage() {
-    if (object_ != nullptr) object_->~T();
+    if (object_ != nullptr) object_->T::~T();  // exactly T: no virtual destructor
   }
 
   // Default-initialisation (`new T`, not `new T()`): nothing is zeroed first.

@@ -29,7 +29,7 @@ class Probe : public ObjectConfigurable {
 };
 
 // A configurable object with a configurable sub-object and values.
-class Container : public ObjectConfigurable {
+class Container final : public ObjectConfigurable {
  public:
   DataType<int> first{1, 0x101, 0, ParameterMode::Mandatory};
   Probe inner{"inner"};
