@@ -45,7 +45,11 @@ ParameterRecord ParameterRecord::decode(const char* bytes) {
 }
 
 FileBinaryParameter::FileBinaryParameter(char* firstBlock, int32_t size, bool chained)
-    : FileBinary(firstBlock, size), home(firstBlock), header(nullptr), headerSize(0) {
+    : FileBinary(firstBlock, size),
+      home(firstBlock),
+      header(nullptr),
+      headerSize(0),
+      homeExtent(size) {
   if (firstBlock != nullptr && chained) {
     header = firstBlock;
     headerSize = ParameterBlockHeader::kSize;
@@ -80,6 +84,22 @@ int32_t FileBinaryParameter::startBlock() {
   return toStatus(FileStatus::Ok);
 }
 
+// A link into the first block's known extent must keep the block it points
+// at (header and record area) inside that extent; a link elsewhere is the
+// caller's memory and taken as it is. Addresses are compared as integers, so
+// no pointer is formed outside the extent.
+bool FileBinaryParameter::linkFitsHomeExtent(uint64_t next) const {
+  if (homeExtent < 0) return true;  // size from the header: no extent known
+  const uint64_t start = reinterpret_cast<uintptr_t>(home);
+  if (next < start || next - start >= static_cast<uint64_t>(homeExtent)) return true;
+  const uint64_t room = static_cast<uint64_t>(homeExtent) - (next - start);
+  if (room < static_cast<uint64_t>(ParameterBlockHeader::kSize)) return false;
+  const char* block = home + (next - start);
+  const uint64_t blockSize = static_cast<uint64_t>(ParameterBlockHeader::kSize) +
+                             ParameterBlockHeader::decode(block).recordAreaLength;
+  return blockSize <= room;
+}
+
 int32_t FileBinaryParameter::enterNextBlock(uint32_t* blocksEntered) {
   if (headerSize == 0) return toStatus(FileStatus::NotFound);  // one record area only
   const uint64_t next = ParameterBlockHeader::decode(header).nextBlock;
@@ -90,6 +110,7 @@ int32_t FileBinaryParameter::enterNextBlock(uint32_t* blocksEntered) {
   if (block == data || *blocksEntered >= kMaxChainBlocks) {
     return toStatus(FileStatus::BeyondCapacity);
   }
+  if (!linkFitsHomeExtent(next)) return toStatus(FileStatus::BeyondCapacity);
   ++*blocksEntered;
   const int32_t status = attach(block, -1);
   if (status != toStatus(FileStatus::Ok)) return status;

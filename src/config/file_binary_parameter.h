@@ -46,8 +46,20 @@ class FileBinaryParameter : public FileBinary {
   char* home;          // the first block; every search returns to it
   char* header;        // header bytes of the block held at the moment; null when unchained
   int32_t headerSize;  // offset of the first record: 40 chained, 0 unchained
+  // Bytes of memory known to lie at home: the size given at construction,
+  // negative when the header gave it (size -1). A link into [home, home +
+  // homeExtent) must keep its whole block inside that extent.
+  int32_t homeExtent;
 
   // Opens the image at once. size -1 lets the first block's header give its size.
+  //
+  // What the reader trusts: the first block's memory up to the size given
+  // (with -1, the 40 + record area length its header declares), and every
+  // link (nextBlock) that points outside that extent as the address of a
+  // block of the caller's own memory, whose header alone gives its size. A
+  // link that points inside the extent is checked instead: its header and
+  // records must end within the extent, else the search ends with
+  // BeyondCapacity.
   FileBinaryParameter(char* firstBlock, int32_t size, bool chained);
 
   // Chained: 40 + the record area length of the block held at the moment
@@ -86,4 +98,5 @@ class FileBinaryParameter : public FileBinary {
   int32_t startBlock();
   int32_t enterNextBlock(uint32_t* blocksEntered);
   bool headerInside() const;
+  bool linkFitsHomeExtent(uint64_t next) const;
 };

@@ -15,8 +15,10 @@ enum class ParameterMode : int32_t { Mandatory = 0, Optional = 1, Internal = 2 }
 
 // Entering the registry happens when this base is constructed, so the registry
 // order is the construction order: an object first, then its members in
-// declaration order. Configurable objects are static and never destroyed,
-// hence no virtual destructor.
+// declaration order. Leaving it happens when this base is destroyed, so no
+// registry walk ever reaches a destroyed object. The model's objects are
+// static and are destroyed only when the module is unloaded; objects are
+// never deleted through this base, hence no virtual destructor.
 class ObjectConfigurable : public Object<ObjectConfigurable, 1500> {
  public:
   ObjectConfigurable() { enter(); }
@@ -32,8 +34,11 @@ class ObjectConfigurable : public Object<ObjectConfigurable, 1500> {
   virtual uint32_t getMissingId();  // id of a mandatory value not loaded, else 0
 
  protected:
-  ~ObjectConfigurable() = default;
+  // Leaves the registry.
+  ~ObjectConfigurable();
 
  private:
   void enter();
+  // Removes every entry of this object; the others close up in their order.
+  void leave();
 };

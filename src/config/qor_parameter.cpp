@@ -114,7 +114,8 @@ void QorParameter::restoreReactiveSettings() {
 // S x sin(phi) for cos(phi) = cosPhiMin / 1000, truncated after each step:
 // a = c^2 / 1000, b = S a / 1000, r = sqrt(S (S - b)). Formed in 64 bits so
 // that per-phase powers above 65535 VA keep an exact radicand; a cos phi of
-// 1000 or more leaves no reactive power.
+// 1000 or more leaves no reactive power, and so does a per-phase power of 0
+// (whose relative limit would divide by it).
 void QorParameter::computeReactiveLimits() {
   const uint64_t s = static_cast<uint32_t>(apparentPowerPerPhase);  // VA
   const uint64_t c = cosPhiMin.value;                               // per mille
@@ -130,24 +131,27 @@ void QorParameter::computeReactiveLimits() {
   maxReactivePowerPerPhase.lower = wrappingSub32(0, upper);
 
   // The same in 0.001 % of the per-phase apparent power.
-  const int64_t rel = (r * 100000) / static_cast<int64_t>(s);
+  const int64_t rel = truncatingDiv64(r * 100000, static_cast<int64_t>(s));
   const int32_t relUpper = saturateToInt32(rel);
   maxReactivePowerRel.upper = relUpper;
   maxReactivePowerRel.lower = wrappingSub32(0, relUpper);
 }
 
+// Less than 2 in the current range (half the range 0) gives 0.
 void QorParameter::computeCurrentPerPower() {
   currentPerPower = truncatingDiv32(kCurrentPerPowerNumerator, currentRange.value >> 1);
 }
 
 // Rated RMS current in mA and rated peak current in Q15 of half the current
 // range, from the per-phase apparent power (VA) and the nominal voltage (0.1 V).
-// The products are formed in 64 bits, so megawatt ratings stay exact.
+// The products are formed in 64 bits, so megawatt ratings stay exact. A
+// nominal voltage of 0 gives both currents 0, less than 2 in the current range
+// gives the peak current 0.
 void QorParameter::computeRatedCurrent() {
   const int64_t s = apparentPowerPerPhase;
   const int64_t u = static_cast<int64_t>(nominalVoltage.value);
-  ratedCurrentPerPhase = saturateToInt32((s * 10000) / u);
-  const int64_t peakMilliAmps = (s * kPeakFactor) / u;
+  ratedCurrentPerPhase = saturateToInt32(truncatingDiv64(s * 10000, u));
+  const int64_t peakMilliAmps = truncatingDiv64(s * kPeakFactor, u);
   const int64_t halfRange = currentRange.value >> 1;
-  ratedPeakCurrentQ15 = saturateToInt32((peakMilliAmps * 32768) / halfRange);
+  ratedPeakCurrentQ15 = saturateToInt32(truncatingDiv64(peakMilliAmps * 32768, halfRange));
 }

@@ -30,6 +30,9 @@ class QorParameter : public ObjectConfigurable {
   void resetCompensation();
   void backupReactiveSettings();
   void restoreReactiveSettings();
+  // The derivations update() runs; each may also be called on its own. A
+  // value whose divisor is 0 (per-phase apparent power, nominal voltage, half
+  // the current range) comes out 0.
   void computeReactiveLimits();
   void computeCurrentPerPower();
   void computeRatedCurrent();

@@ -16,6 +16,7 @@
 #include "control/inverter_model.h"
 
 #include <cstdint>
+#include <limits>
 
 #include "control/current_setpoints.h"
 #include "control/double_conversion.h"
@@ -57,6 +58,15 @@ constexpr qor::frt::DetectionSelect kRegionDetection = qor::frt::DetectionSelect
 constexpr int32_t kPhaseVoltageBasis = 0;
 // External power limit in Q15 of rated active power: 0x7fff (32767), full scale.
 constexpr int32_t kExternalLimitFullScaleQ15 = 0x7fff;
+
+// v clamped to the 16-bit range; equal to v inside it, where the low 16 bits
+// already hold v.
+constexpr int16_t saturateToInt16(int32_t v) {
+  if (static_cast<int16_t>(v) != v) {
+    v = v < 0 ? std::numeric_limits<int16_t>::min() : std::numeric_limits<int16_t>::max();
+  }
+  return static_cast<int16_t>(v);
+}
 
 constexpr double commandValue(StepCommand command) {
   return static_cast<double>(static_cast<int>(command));
@@ -186,8 +196,10 @@ void runCommand(const double* phaseVoltages, const double* gridFrequency,
     // to that bound, and records the source that cut it (upperLimitSource,
     // read by the irradiation ramp).
     int32_t source = 0;
-    // The upper power limit (Q15) is the active-current request, cut to 16 bits.
-    int16_t d = static_cast<int16_t>(getUpperPowerLimit(&source));
+    // The upper power limit (Q15) is the active-current request, a 16-bit
+    // value: a limit beyond its range (a set-point below -100 %) saturates
+    // instead of wrapping to the opposite sign.
+    int16_t d = saturateToInt16(getUpperPowerLimit(&source));
     int16_t q = 0;
     // d and q in Q15 of half the current range; the current limit of the
     // specification in the same unit.

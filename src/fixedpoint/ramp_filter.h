@@ -5,8 +5,8 @@
 // Target and output are Q30 fractions of the scale (2^30 = full scale, held in
 // int64_t): a value v in the caller's units is v * 2^30 / scale. When the
 // scale changes they keep their fraction. The class is a plain value without
-// registry entry; the model keeps its filters in static storage, where every
-// field starts at 0 (lag mode, rate 0, scale 0, output 0, not moving).
+// registry entry. Every field starts at 0 (lag mode, rate 0, scale 0, output
+// 0, not moving), in static storage and elsewhere alike.
 #pragma once
 
 #include <cstdint>
@@ -16,9 +16,9 @@
 
 class RampFilter {
  public:
-  // Does nothing: static storage provides the all-zero start state, and a
-  // filter already configured by an earlier constructor is never wiped.
-  RampFilter() = default;
+  // The all-zero start state. constexpr, so a filter in static storage is
+  // constant-initialised: no dynamic initialiser runs later to wipe it.
+  constexpr RampFilter() = default;
 
   // Sets up a new movement and leaves the output (and moving) as they are.
   // linearMode: non-zero linear ramp, 0 first-order lag. target in the
@@ -70,12 +70,12 @@ class RampFilter {
     }
   }
 
-  uint32_t linear;    // non-zero: linear ramp; 0: first-order lag
-  uint8_t moving;     // 1 while the last step did not settle; written by step only
-  int32_t scale;      // full scale in the caller's units, never 0 once set
-  int32_t rate;       // linear: change per 1000 calls; lag: time constant in calls
-  int64_t targetQ30;  // Q30 of scale
-  int64_t outputQ30;  // Q30 of scale
+  uint32_t linear = 0;    // non-zero: linear ramp; 0: first-order lag
+  uint8_t moving = 0;     // 1 while the last step did not settle; written by step only
+  int32_t scale = 0;      // full scale in the caller's units, never 0 once set
+  int32_t rate = 0;       // linear: change per 1000 calls; lag: time constant in calls
+  int64_t targetQ30 = 0;  // Q30 of scale
+  int64_t outputQ30 = 0;  // Q30 of scale
 
  private:
   static constexpr int64_t kQ30One = int64_t{1} << 30;

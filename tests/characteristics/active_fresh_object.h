@@ -1,7 +1,7 @@
-// Model objects live in static storage, where every field starts at zero (the
-// RampFilter constructor sets nothing). Tests build theirs the same way: in a
-// zeroed static buffer, one buffer per type and tag. Constructing registers
-// the object like any other; nothing is ever destroyed.
+// Model objects live in static storage, where every field starts at zero.
+// Tests build theirs the same way: in a zeroed static buffer, one buffer per
+// type and tag. Constructing registers the object like any other; nothing is
+// ever destroyed.
 #pragma once
 
 #include <cstring>

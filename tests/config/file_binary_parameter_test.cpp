@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -383,6 +384,84 @@ TEST(FileBinaryParameter, MalformedFirstBlocksAreRefused) {
   }
   FileBinaryParameter f(small.data(), 30, true);
   EXPECT_EQ(f.getHeaderU32(), 0u);  // no header inside the buffer
+}
+
+// Two blocks in one buffer of known size: the first block links to the second
+// by its address inside the buffer. The buffer is followed by bytes the reader
+// was not given (`beyond`), laid out so that a reader which let the second
+// block's header decide its size would find the wanted record there.
+class ChainInOneBuffer : public ::testing::Test {
+ protected:
+  static constexpr uint32_t kWanted = 0x00030090;  // instance byte 3: a retry would ask 0x90
+
+  std::vector<char> memory;
+  int32_t extent = 0;  // bytes handed to the reader
+
+  // secondAt: offset of the second block; second: its bytes as far as they
+  // lie inside the extent, then `beyond` behind the extent.
+  void build(size_t secondAt, const std::vector<char>& second, const std::vector<char>& beyond) {
+    memory = block({{0x80, 1, 0, 8}});
+    memory.resize(secondAt, 0);
+    memory.insert(memory.end(), second.begin(), second.end());
+    extent = size(memory);
+    memory.insert(memory.end(), beyond.begin(), beyond.end());
+    file_image::putU64(memory, 0, reinterpret_cast<uintptr_t>(memory.data() + secondAt));
+  }
+
+  // Searches kWanted and returns the status; the spy records the ids asked.
+  int32_t search(int32_t* value, std::vector<uint32_t>* idsAsked) {
+    SpyFile f(memory.data(), extent, true);
+    const int32_t status = f.readS32(kWanted, 0, value);
+    *idsAsked = f.ids;
+    EXPECT_EQ(f.data, memory.data());  // back on the first block
+    return status;
+  }
+};
+
+// The second block ends exactly at the end of the extent: it is searched.
+TEST_F(ChainInOneBuffer, BlockInsideTheExtentIsSearched) {
+  build(60, block({{0x81, 1, 0, 1}, {kWanted, 1, 0, 9}}), {});
+  ASSERT_EQ(extent, 60 + 40 + 20);
+  int32_t value = -1;
+  std::vector<uint32_t> ids;
+  EXPECT_EQ(search(&value, &ids), kOk);
+  EXPECT_EQ(value, 9);
+  EXPECT_EQ(ids, (std::vector<uint32_t>{kWanted}));
+
+  // A later block without records still ends the search at its first record.
+  build(60, block({}), {});
+  EXPECT_EQ(search(&value, &ids), kBeyond);
+  EXPECT_EQ(value, 9);
+}
+
+// Blocks whose header or records would reach past the extent end the search
+// with BeyondCapacity, without the instance retry; nothing past the extent is
+// read, even where the bytes there would form a valid block.
+TEST_F(ChainInOneBuffer, BlockCrossingTheEndOfTheExtentIsRefused) {
+  // A block of one record that holds kWanted: header 40 bytes, record 10.
+  const std::vector<char> whole = block({{kWanted, 1, 0, 9}});
+  const struct {
+    const char* name;
+    size_t inside;  // bytes of `whole` inside the extent; the rest lie beyond it
+  } cases[] = {
+      {"one header byte inside", 1},            // room 1 < 40
+      {"header crosses the end", 20},           // its record area length (16..19) inside
+      {"header ends at the end", 40},           // 40 + 10 > room 40
+      {"record crosses the end", 45},           //
+      {"last record byte beyond the end", 49},  //
+  };
+  for (const auto& c : cases) {
+    const std::vector<char> inside(whole.begin(),
+                                   whole.begin() + static_cast<std::ptrdiff_t>(c.inside));
+    const std::vector<char> beyond(whole.begin() + static_cast<std::ptrdiff_t>(c.inside),
+                                   whole.end());
+    build(60, inside, beyond);
+    int32_t value = -1;
+    std::vector<uint32_t> ids;
+    EXPECT_EQ(search(&value, &ids), kBeyond) << c.name;
+    EXPECT_EQ(value, -1) << c.name;
+    EXPECT_EQ(ids, (std::vector<uint32_t>{kWanted})) << c.name;
+  }
 }
 
 TEST(FileBinaryParameter, ChainsThatLoopAreCutOff) {

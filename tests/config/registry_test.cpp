@@ -29,7 +29,7 @@ class Probe : public ObjectConfigurable {
 };
 
 // A configurable object with a configurable sub-object and values.
-class Container : public ObjectConfigurable {
+class Container final : public ObjectConfigurable {
  public:
   DataType<int> first{1, 0x101, 0, ParameterMode::Mandatory};
   Probe inner{"inner"};
@@ -69,6 +69,47 @@ TEST(Registry, RegistrationFollowsConstructionOrder) {
   EXPECT_EQ(ObjectRegistry::objects[2], &c.inner);
   EXPECT_EQ(ObjectRegistry::objects[3], &c.last);
   EXPECT_EQ(ObjectRegistry::objectOverflow, 0);
+}
+
+// A destroyed object leaves the registry with its values and sub-objects, so
+// no walk reaches it. The count is checked before each walk: before objects
+// left, the walks called into dead objects.
+TEST(Registry, DestroyedObjectsLeaveAndTheRestKeepTheirOrder) {
+  expectEmptyRegistry();
+  Probe a{"a"};
+  {
+    Container local;
+    Container copy = local;  // a copy registers like any new object
+    ASSERT_EQ(ObjectRegistry::objectCount, 9u);
+    EXPECT_EQ(ObjectRegistry::objects[5], &copy);
+    EXPECT_EQ(ObjectRegistry::objects[8], &copy.last);
+  }
+  ASSERT_EQ(ObjectRegistry::objectCount, 1u);
+  EXPECT_EQ(ObjectRegistry::objects[0], &a);
+
+  // From the middle: the entries behind it close up, in their order.
+  std::unique_ptr<Container> middle(new Container);
+  Probe b{"b"};
+  ASSERT_EQ(ObjectRegistry::objectCount, 6u);
+  middle.reset();
+  ASSERT_EQ(ObjectRegistry::objectCount, 2u);
+  EXPECT_EQ(ObjectRegistry::objects[0], &a);
+  EXPECT_EQ(ObjectRegistry::objects[1], &b);
+  EXPECT_EQ(ObjectRegistry::objects[2], nullptr);
+
+  FakeParameterFile file;
+  callLog.clear();
+  EXPECT_EQ(updateAll(), 0);
+  resetAll();
+  EXPECT_EQ(loadAll(file), 0);
+  EXPECT_EQ(collectMissing(), 0u);
+  EXPECT_EQ(callLog, (std::vector<std::string>{"update b", "update a", "reset a", "reset b"}));
+  EXPECT_TRUE(file.calls.empty());  // the probes read nothing; no value is left
+
+  // The next object takes the next free place.
+  Probe c{"c"};
+  ASSERT_EQ(ObjectRegistry::objectCount, 3u);
+  EXPECT_EQ(ObjectRegistry::objects[2], &c);
 }
 
 TEST(Registry, UpdateAllRunsFromLastToFirstAndReturnsWorstStatus) {

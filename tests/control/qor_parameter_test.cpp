@@ -235,4 +235,47 @@ TEST(QorParameter, ZeroDivisorDerivesNothing) {
   }
 }
 
+// The three derivations called on their own, past update()'s checks: a zero
+// divisor gives 0 for what it would divide (the sanitizer build traps on an
+// integer division by zero). The first row is the reference inverter: a = 640,
+// b = 1920, r = sqrt(3000 * 1080) = 1800, 1800 * 100000 / 3000 = 60000;
+// 463409500 / 25000 = 18536; 3000 * 10000 / 2300 = 13043; 3000 * 14140 / 2300
+// = 18443, 18443 * 32768 / 25000 = 24173.
+TEST(QorParameter, DerivationsCalledDirectlyGiveZeroForAZeroDivisor) {
+  struct Case {
+    const char* name;
+    int32_t perPhase;  // VA
+    uint32_t nominalVoltage;
+    int32_t currentRange;
+    int32_t maxQ, maxQRel, currentPerPower, ratedCurrent, peakQ15;
+  };
+  const Case cases[] = {
+      {"reference", 3000, 2300, 50000, 1800, 60000, 18536, 13043, 24173},
+      {"per-phase power 0", 0, 2300, 50000, 0, 0, 18536, 0, 0},
+      {"nominal voltage 0", 3000, 0, 50000, 1800, 60000, 18536, 0, 0},
+      {"current range 1", 3000, 2300, 1, 1800, 60000, 0, 13043, 0},
+      {"current range 0", 3000, 2300, 0, 1800, 60000, 0, 13043, 0},
+  };
+  for (const Case& c : cases) {
+    QorParameter& p = qorParameter;
+    p.apparentPowerPerPhase = c.perPhase;
+    p.cosPhiMin.value = 800;
+    p.nominalVoltage.value = c.nominalVoltage;
+    p.currentRange.value = c.currentRange;
+    p.maxReactivePowerPerPhase = {-7, -7};
+    p.maxReactivePowerRel = {-7, -7};
+    p.currentPerPower = p.ratedCurrentPerPhase = p.ratedPeakCurrentQ15 = -7;
+    p.computeReactiveLimits();
+    p.computeCurrentPerPower();
+    p.computeRatedCurrent();
+    EXPECT_EQ(p.maxReactivePowerPerPhase.upper, c.maxQ) << c.name;
+    EXPECT_EQ(p.maxReactivePowerPerPhase.lower, -c.maxQ) << c.name;
+    EXPECT_EQ(p.maxReactivePowerRel.upper, c.maxQRel) << c.name;
+    EXPECT_EQ(p.maxReactivePowerRel.lower, -c.maxQRel) << c.name;
+    EXPECT_EQ(p.currentPerPower, c.currentPerPower) << c.name;
+    EXPECT_EQ(p.ratedCurrentPerPhase, c.ratedCurrent) << c.name;
+    EXPECT_EQ(p.ratedPeakCurrentQ15, c.peakQ15) << c.name;
+  }
+}
+
 }  // namespace

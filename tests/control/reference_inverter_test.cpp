@@ -103,6 +103,41 @@ TEST_F(ReferenceInverter, PowerSetpointRamp) {
   }
 }
 
+// The upper power limit is the active-current request, a 16-bit value. Set-
+// points below -100 % give limits below -32768 (Q15), which saturate there
+// instead of wrapping to a positive request. Each set-point is configured at
+// the steepest gradient, 200000 per 1000 steps, from the measured 0 W: the
+// ramp reaches -200 % on step 1000.
+TEST_F(ReferenceInverter, ActiveCurrentIsMonotonicOverThePowerSetpoint) {
+  runToFullPower();
+  // Expected active current for a set-point p in 0.001 %:
+  //   p > 0: upper = min(trunc(p * 32768 / 100000), 32767) (the ramp's Q30
+  //     fraction read as Q15, the external limit 32767 at 100 %), and the
+  //     request is cut to (upper * 24175) >> 15;
+  //   p = 0: upper 0 cuts the request to 0;
+  //   p < 0: the request (upper, at most -109 by the minimum consumption)
+  //     lies below the lower bound, the minimum consumption -109 (30 W of
+  //     9000 W): (24175 * -109) >> 15 = floor(-80.4) = -81.
+  const auto expectedActive = [](int32_t p) -> double {
+    if (p == 0) return 0;
+    if (p < 0) return -81;
+    int32_t upper = static_cast<int32_t>(int64_t{p} * 32768 / 100000);
+    if (upper > 32767) upper = 32767;
+    return static_cast<double>((upper * 24175) >> 15);
+  };
+  double previous = -1e9;
+  for (int32_t p = -200000; p <= 100000; p += 10000) {
+    model.powerSetpoint[0] = p;
+    model.settings[7] = 200000;
+    model.configure();
+    model.run(1100);
+    EXPECT_EQ(model.out[0], expectedActive(p)) << "set-point " << p;
+    EXPECT_GE(model.out[0], previous) << "set-point " << p;
+    previous = model.out[0];
+  }
+  EXPECT_EQ(previous, 24174);
+}
+
 struct ReactiveCase {
   const char* name;
   double mode;

@@ -6,6 +6,9 @@
 
 #include <cstdint>
 #include <limits>
+#include <tuple>
+
+#include "common/pattern_storage.h"
 
 namespace {
 
@@ -28,6 +31,15 @@ TEST(RampFilterState, StaticStorageStartsAtZeroAndStaysThere) {
   EXPECT_EQ(staticFilter.outputQ30, 0);
   EXPECT_EQ(staticFilter.moving, 0);
   EXPECT_EQ(staticFilter.scaledOutput(), 0);
+}
+
+// Outside static storage (a local, a member of an object built elsewhere) the
+// filter starts in the same all-zero state.
+TEST(RampFilterState, ConstructionOverAPatternStartsAtZero) {
+  PatternStorage<RampFilter> storage;
+  const RampFilter& filter = storage.construct();
+  EXPECT_EQ(rampFields(filter), std::make_tuple(0U, uint8_t{0}, 0, 0, int64_t{0}, int64_t{0}));
+  EXPECT_EQ(rampFields(filter), rampFields(staticFilter));
 }
 
 TEST(RampFilterConfigure, StoresScaleTargetRateAndMode) {

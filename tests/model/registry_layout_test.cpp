@@ -76,6 +76,25 @@ TEST(ModelRegistry, StaticInitialisationFillsTheRegistryInConstructionOrder) {
   EXPECT_EQ(first, 262u);
 }
 
+// A copy of a model object registers behind the globals and leaves again when
+// it goes out of scope; the globals' 262 entries stay where they were.
+TEST(ModelRegistry, ACopyLeavesAndTheGlobalsKeepTheirPlaces) {
+  ObjectConfigurable* before[262];
+  ASSERT_EQ(ObjectRegistry::objectCount, 262u);
+  for (uint32_t i = 0; i < 262; ++i) before[i] = ObjectRegistry::objects[i];
+  {
+    QorIrradiationRamp copy = controlState.irradiationRamp;
+    ASSERT_EQ(ObjectRegistry::objectCount, 269u);
+    EXPECT_EQ(ObjectRegistry::objects[262], &copy);
+    EXPECT_EQ(ObjectRegistry::objects[268], &copy.fallingGradient);
+  }
+  ASSERT_EQ(ObjectRegistry::objectCount, 262u);
+  for (uint32_t i = 0; i < 262; ++i) EXPECT_EQ(ObjectRegistry::objects[i], before[i]) << i;
+  // The walks reach the globals only.
+  resetAll();
+  EXPECT_GE(collectMissing(), 28u + 23u);
+}
+
 // Nothing is loaded in a fresh module, so every mandatory value reports. The
 // first come from fault ride-through: its enable flag, then per region the
 // nominal voltage and voltage type of its three detections and the nominal
