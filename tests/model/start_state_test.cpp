@@ -23,7 +23,7 @@ TEST(StartState, ActivePowerCharacteristicOverAPattern) {
   for (const QorLinePowerActive* c : characteristics) {
     EXPECT_EQ(rampFields(c->upperRamp), kRampAtStart);
     EXPECT_EQ(rampFields(c->lowerRamp), kRampAtStart);
-    EXPECT_EQ(c->state, static_cast<int32_t>(LimiterState::Idle));
+    EXPECT_EQ(c->state, LimiterState::Idle);
     EXPECT_EQ(c->activeDirection, nullptr);
     EXPECT_EQ(c->upperLimit, 100000);
     EXPECT_EQ(c->lowerLimit, -100000);
