@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <limits>
 
-#include "fixedpoint/two_word.h"
 #include "fixedpoint/wide_math.h"
 
 inline int32_t saturateToInt32(int64_t v) {
@@ -16,24 +15,9 @@ inline int32_t saturateToInt32(int64_t v) {
   return static_cast<int32_t>(v);
 }
 
-#if defined(KELVARA_NATIVE_WIDE_MATH_AVAILABLE)
-inline int64_t nativeSaturatingMul64(int64_t a, int64_t b) {
-  int64_t product = 0;
-  if (!__builtin_mul_overflow(a, b, &product)) return product;
-  const bool negative = (a < 0) != (b < 0);
-  return negative ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
-}
-#endif
-
-inline int64_t portableSaturatingMul64(int64_t a, int64_t b) {
-  const TwoWord product = multiplySigned128(a, b);
-  if (fitsInt64(product)) return static_cast<int64_t>(product.low);
-  return isNegative128(product) ? std::numeric_limits<int64_t>::min()
-                                : std::numeric_limits<int64_t>::max();
-}
-
 // a * b in 64 bits, saturated to the int64 range instead of overflowing. The
-// native and the portable form as in wide_math.h.
+// exact product is formed in 128 bits by wide_math.h, in the native or the
+// portable form that the build selects there.
 inline int64_t saturatingMul64(int64_t a, int64_t b) {
 #if defined(KELVARA_NATIVE_WIDE_MATH)
   return nativeSaturatingMul64(a, b);
