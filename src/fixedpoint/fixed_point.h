@@ -1,12 +1,30 @@
-// The model's fixed-point toolbox: moving average, mean, integer power, Q15
-// multiplication and division, saturation, integer square roots, Q15 sine and
-// cosine of a binary angle and four arctangent approximations.
+// The model's fixed-point toolbox. Where each kind of function lives:
+//
+//   fixed_point.h  Q15 arithmetic (mulQ15, divQ15 and their 64-bit forms,
+//                  divQ15Scaled), moving average and mean, integer power,
+//                  reduceDecimals, integer square roots, Q15 sine and cosine of
+//                  a binary angle and the four arctangent approximations (the
+//                  angle functions are defined in fixed_point_angle.cpp).
+//   saturation.h   clamping to a range: saturateToInt32, saturatingMul64,
+//                  limitUnsigned, limitSigned.
+//   wrapping.h     explicit 32-bit wrapping arithmetic (wrappingAdd32, ...),
+//                  unsigned magnitudes and the defined truncating divisions
+//                  truncatingDiv32 / truncatingDiv64.
+//   wide_math.h    64-bit results whose intermediate exceeds 64 bits
+//                  (mulDivTruncating64, mulAddDivTruncating64, the 128-bit
+//                  product behind saturatingMul64), in a native and a portable
+//                  two-word form (two_word.h, used by wide_math.h only);
+//                  KELVARA_PORTABLE_WIDE_MATH selects the portable one.
+//   ramp_filter.h  RampFilter, the linear-ramp / first-order-lag filter.
+//
+// Every function states the format of its arguments and result and what it
+// does on overflow (wraps, saturates, or the input range it needs).
 //
 // Formats: Q15 is n / 32768 (32768 = 1.0, held in int32_t); a binary angle is
 // n * pi / 2^31 (2^30 = pi/2, arithmetic on angles wraps modulo 2^32).
 // Divisions truncate toward zero; right shifts of signed values are
 // arithmetic (round toward minus infinity). Values formed "in 32 bits" wrap
-// modulo 2^32 explicitly (see wrapping.h).
+// modulo 2^32 explicitly (wrapping.h).
 //
 // The functions called on every simulation step are inline here; the angle
 // functions, which the step never calls, live in fixed_point_angle.cpp.
@@ -14,7 +32,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <limits>
 
 #include "fixedpoint/wrapping.h"
 
@@ -129,35 +146,6 @@ inline int32_t divQ15(int32_t a, int32_t b) {
 // Q15 quotient (a * 32768) / b in 64 bits, truncating. b = 0 gives 0.
 inline int64_t divQ15Wide(int32_t a, int32_t b) {
   return truncatingDiv64(static_cast<int64_t>(a) * 32768, static_cast<int64_t>(b));
-}
-
-// ---------------------------------------------------------------------------
-// Saturation
-
-// v clamped to [0, 2^bits], the upper bound inclusive (bits 15: 0 to 32768).
-// Domain bits <= 30; a larger bits leaves the upper side open (INT32_MAX).
-inline int32_t limitUnsigned(int32_t v, uint32_t bits) {
-  const int32_t m = bits <= 30U ? (int32_t{1} << bits) : std::numeric_limits<int32_t>::max();
-  if (v > m) {
-    return m;
-  }
-  if (v < 0) {
-    return 0;
-  }
-  return v;
-}
-
-// v clamped to [-(2^bits - 1), 2^bits - 1] (bits 16: -65535 to 65535).
-// Domain bits <= 30; a larger bits clamps to [-INT32_MAX, INT32_MAX].
-inline int32_t limitSigned(int32_t v, uint32_t bits) {
-  const int32_t m = bits <= 30U ? (int32_t{1} << bits) - 1 : std::numeric_limits<int32_t>::max();
-  if (v > m) {
-    return m;
-  }
-  if (v < -m) {
-    return -m;
-  }
-  return v;
 }
 
 // ---------------------------------------------------------------------------

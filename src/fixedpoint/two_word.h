@@ -1,6 +1,7 @@
 // Signed 128-bit integers as two 64-bit words, in plain standard C++: the
-// portable form of the wide intermediates (wide_math.h, saturation.h) for
-// compilers without a 128-bit integer type or overflow-checking builtins.
+// portable form of the wide intermediates, for compilers without a 128-bit
+// integer type or overflow-checking builtins. An implementation detail of
+// wide_math.h, the only header that includes it.
 //
 // A TwoWord holds a value in two's complement over 128 bits: high carries
 // the sign, value = high * 2^64 + low with high read as signed. Every

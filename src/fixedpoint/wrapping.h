@@ -1,4 +1,6 @@
-// Two's-complement helpers for values the model forms "in 32 bits".
+// Two's-complement helpers for values the model forms "in 32 bits", and the
+// truncating divisions with a defined result where the signed division has
+// none.
 //
 // Signed overflow is undefined in C++, so every 32-bit sum, product or left
 // shift that may wrap is done in uint32_t and converted back (the conversion

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "fixedpoint/fixed_point.h"
+#include "fixedpoint/saturation.h"
 
 namespace {
 
