@@ -10,10 +10,11 @@
 
 #include "control/inverter_model.h"
 #include "sfunction/block_callbacks.h"
-#include "sfunction/bus_element_table.h"
-#include "sfunction/bus_records.h"
+#include "sfunction/block_layout.h"
 #include "sfunction/host_layer.h"
-#include "sfunction/port_layout.h"
+
+double userSettingsBuffer[kSettingsElementCount] = {};
+double inverterSpecBuffer[kSpecificationElementCount] = {};
 
 namespace {
 

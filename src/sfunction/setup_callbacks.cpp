@@ -1,14 +1,67 @@
 // The set-up callbacks: declare ports, bus types, sample time, work vectors,
 // options and version tag to the host.
+#include "platform/mx.h"
 #include "sfunction/block_callbacks.h"
-#include "sfunction/code_generation_query.h"
-#include "sfunction/dwork_rule.h"
+#include "sfunction/block_layout.h"
 #include "sfunction/host_layer.h"
-#include "sfunction/port_layout.h"
 
 int32_t simTargetFlag = 0;
 
 namespace {
+
+// Simulation modes the block distinguishes; every other value is a normal run.
+constexpr int32_t kSimulationSizesQuery = 1;
+constexpr int32_t kSimulationCodeGeneration = 2;
+constexpr int32_t kSimulationExternal = 3;
+// Code-generation mode of the model-reference simulation target.
+constexpr int32_t kCodeGenerationModelReferenceSim = 3;
+
+constexpr const char* kQueryFailed =
+    " Unable to determine a valid code generation environment mode";
+
+bool isCodeGeneratingMode(int32_t codeGenerationMode) {
+  return codeGenerationMode == 1 || codeGenerationMode == 3 || codeGenerationMode == 4;
+}
+
+// The DWork rule: the two bus-typed DWork vectors "u0BUS" and "u10BUS" are
+// declared always, except when the code being generated is standalone code and
+// the host's top-level flag does not keep them.
+bool dworkVectorsPresent(const SimStruct* s, int32_t simulationTarget) {
+  const int32_t simulation = host::simulationMode(s);
+  const int32_t codeGeneration = host::codeGenerationMode(s);
+  const bool standalone = (simulation == kSimulationCodeGeneration &&
+                           isCodeGeneratingMode(codeGeneration) && simulationTarget == 0) ||
+                          (simulation == kSimulationExternal && codeGeneration == 1);
+  return !standalone || host::topLevelKeepsDWork(s);
+}
+
+bool failQuery(SimStruct* s) {
+  simTargetFlag = -1;
+  host::setErrorStatus(s, kQueryFailed);
+  return false;
+}
+
+// Asks MATLAB's "rtwenvironmentmode" for the root model whether the code being
+// generated is for a simulation target and stores the answer in simTargetFlag.
+// False when the query failed: simTargetFlag is then -1 and the error status set.
+bool querySimulationTarget(SimStruct* s) {
+  mxArray* input = mxCreateString(host::rootModelName(s));
+  mxArray* output[1] = {nullptr};
+  mxArray* error = mexCallMATLABWithTrapWithObject(1, output, 1, &input, "rtwenvironmentmode");
+  mxDestroyArray(input);
+  if (error != nullptr) {
+    mxDestroyArray(output[0]);
+    mxDestroyArray(error);
+    return failQuery(s);
+  }
+  if (output[0] == nullptr) return failQuery(s);
+
+  // Any non-zero answer, NaN included, means a simulation target.
+  simTargetFlag = mxGetScalar(output[0]) != 0.0 ? 1 : 0;
+  mxDestroyArray(output[0]);
+  if (host::codeGenerationMode(s) == kCodeGenerationModelReferenceSim) simTargetFlag = 1;
+  return true;
+}
 
 constexpr int32_t kDWorkCount = 2;
 constexpr uint32_t kOptionWord = 0x20000002u;  // bits 1 and 29

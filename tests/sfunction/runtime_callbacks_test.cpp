@@ -13,7 +13,7 @@
 #include "platform/host/simulation.h"
 #include "platform/simstruct.h"
 #include "sfunction/block_callbacks.h"
-#include "sfunction/bus_records.h"
+#include "sfunction/block_layout.h"
 #include "sfunction/direct_block.h"
 
 namespace {

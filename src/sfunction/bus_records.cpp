@@ -1,4 +1,0 @@
-#include "sfunction/bus_records.h"
-
-double userSettingsBuffer[kSettingsElementCount] = {};
-double inverterSpecBuffer[kSpecificationElementCount] = {};
