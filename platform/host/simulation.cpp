@@ -102,6 +102,12 @@ bool Simulation::running() {
          host_.hostErrors.empty();
 }
 
+std::string Simulation::stopReason() {
+  std::string error;
+  if (blockFailed("mdlOutputs", error)) return error;
+  return "the block is not started";
+}
+
 void Simulation::terminate() {
   const SimulationPhase phase = host_.block()->phase;
   if (phase == SimulationPhase::Fresh || phase == SimulationPhase::Terminated) return;

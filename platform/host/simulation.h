@@ -30,6 +30,9 @@ class Simulation {
   StepOutputs step(const StepInputs& inputs);
   // Started, and no error status or host error since.
   bool running();
+  // Why the block is not running: the host error or error status that stopped
+  // it, else that it was not started.
+  std::string stopReason();
   // mdlTerminate, unless nothing was called yet or it has already run.
   void terminate();
 

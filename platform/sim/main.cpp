@@ -142,6 +142,9 @@ int main(int argc, char** argv) {
   kp::BlockHost host;
   host.script.modelName = "kelvara_sim";
   host.script.sfunctionName = options.name;
+  // A module that breaks the host's rules ends the run with a message and exit
+  // status 1, as a block error does, instead of aborting the program.
+  host.abortOnHostError = false;
   host.apply();
   kp::ModuleCallbacks callbacks(*module, host.block());
   kp::Simulation simulation(callbacks, host);
@@ -165,7 +168,11 @@ int main(int argc, char** argv) {
       kp::writeOutputRow(out, ++step, simulation.step(row.inputs));
     }
   }
+  // A block error or host error during the steps stopped the block: the rows
+  // after it are not its outputs, so the run fails.
+  const bool completed = simulation.running();
   simulation.terminate();
+  if (!completed) return fail("the simulation stopped: " + simulation.stopReason());
   const bool written = std::fflush(out) == 0 && !std::ferror(out);
   if (out != stdout) std::fclose(out);
   if (!written) return fail("writing the outputs failed");

@@ -455,3 +455,23 @@ TEST(BusElementTable, OutputsWithoutStartRunNothing) {
 }
 
 }  // namespace
+
+// A block that fails during the steps stops the simulation: no later step
+// reaches it, and the host can say why (kelvara-sim then fails the run).
+TEST(Simulation, AnErrorDuringTheStepsStopsTheBlockWithItsReason) {
+  kp::BlockHost host;
+  prepare(host);
+  DirectCallbacks callbacks;
+  kp::Simulation simulation(callbacks, host);
+  std::string error;
+  ASSERT_TRUE(simulation.setUp(error)) << error;
+  simulation.step(resetInputs());
+  ASSERT_TRUE(simulation.running());
+
+  host.block()->inputs[3].signal = nullptr;  // the host loses a signal
+  fillOutputs(host, kUntouched);
+  simulation.step(resetInputs());
+  EXPECT_FALSE(simulation.running());
+  EXPECT_EQ(simulation.stopReason(), "mdlOutputs: Input port 3 has no signal");
+  simulation.terminate();
+}
