@@ -18,6 +18,19 @@
 
 namespace {
 
+// The block steps through the bundled scenario exactly as direct calls of the
+// model in this process do.
+void expectTheBundledRun(HostedModule& block) {
+  const std::vector<kp::StepInputs> steps = bundledSteps();
+  const std::vector<kp::StepOutputs> expected = directRun(steps);
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    const kp::StepOutputs out = block.simulation->step(steps[i]);
+    for (int p = 0; p < 5; ++p) {
+      ASSERT_EQ(out.values[p], expected[i].values[p]) << "step " << i + 1 << " output " << p;
+    }
+  }
+}
+
 TEST(LoadedModule, GatewayAnswersTheCompiledNameAndInterfaceVersion) {
   struct Case {
     const char* path;
@@ -65,14 +78,7 @@ TEST(LoadedModule, RunsTheWholeBlockThroughTheGateway) {
   ASSERT_NE(block.host.block()->userData, nullptr);  // the bus element table
 
   // The module's steps equal direct calls of the model in this process.
-  const std::vector<kp::StepInputs> steps = bundledSteps();
-  const std::vector<kp::StepOutputs> expected = directRun(steps);
-  for (std::size_t i = 0; i < steps.size(); ++i) {
-    const kp::StepOutputs out = block.simulation->step(steps[i]);
-    for (int p = 0; p < 5; ++p) {
-      ASSERT_EQ(out.values[p], expected[i].values[p]) << "step " << i + 1 << " output " << p;
-    }
-  }
+  expectTheBundledRun(block);
   block.simulation->terminate();
   EXPECT_EQ(block.host.block()->userData, nullptr);
 }
@@ -92,14 +98,7 @@ TEST(LoadedModule, BusesWithOtherOffsetsGiveTheSameSteps) {
   std::string error;
   ASSERT_TRUE(block.simulation->setUp(error)) << error;
 
-  const std::vector<kp::StepInputs> steps = bundledSteps();
-  const std::vector<kp::StepOutputs> expected = directRun(steps);
-  for (std::size_t i = 0; i < steps.size(); ++i) {
-    const kp::StepOutputs out = block.simulation->step(steps[i]);
-    for (int p = 0; p < 5; ++p) {
-      ASSERT_EQ(out.values[p], expected[i].values[p]) << "step " << i + 1 << " output " << p;
-    }
-  }
+  expectTheBundledRun(block);
   block.simulation->terminate();
 }
 
@@ -170,17 +169,6 @@ TEST(TwoModules, AResetAndRunOfOneLeavesTheOthersOutputsUnchanged) {
 }  // namespace
 
 namespace {
-
-void expectTheBundledRun(HostedModule& block) {
-  const std::vector<kp::StepInputs> steps = bundledSteps();
-  const std::vector<kp::StepOutputs> expected = directRun(steps);
-  for (std::size_t i = 0; i < steps.size(); ++i) {
-    const kp::StepOutputs out = block.simulation->step(steps[i]);
-    for (int p = 0; p < 5; ++p) {
-      ASSERT_EQ(out.values[p], expected[i].values[p]) << "step " << i + 1 << " output " << p;
-    }
-  }
-}
 
 // One module serves one block: a second block of the same module is refused
 // at start and must use another instance number; the first block runs on.
