@@ -6,10 +6,6 @@ if(NOT EXISTS ${KELVARA_GTEST_SOURCE_DIR}/CMakeLists.txt)
 endif()
 set(BUILD_GMOCK ON)
 set(INSTALL_GTEST OFF)
-if(WIN32)
-  # GoogleTest uses the Windows thread API there, not MinGW's pthreads.
-  set(gtest_disable_pthreads ON)
-endif()
 # GoogleTest keeps to its own warning flags, not this project's -Werror, and
 # is not optimised across files.
 get_directory_property(kelvara_compile_options COMPILE_OPTIONS)
