@@ -1,11 +1,10 @@
 #include "platform/host/loaded_module.h"
 
-#include <dlfcn.h>
-
 #include <cstdio>
 
 #include "platform/host/callback_order.h"
 #include "platform/host/host_runtime.h"
+#include "platform/host/shared_library.h"
 #include "platform/mx.h"
 
 namespace kp {
@@ -14,20 +13,18 @@ LoadedModule::LoadedModule(void* handle, MexGatewayFn gateway, ApiVersionFn apiV
     : handle_(handle), gateway_(gateway), apiVersion_(apiVersion) {}
 
 std::unique_ptr<LoadedModule> LoadedModule::open(const std::string& path, std::string& error) {
-  // A path without a slash would be searched for; make it a path.
-  const std::string file = path.find('/') == std::string::npos ? "./" + path : path;
-  void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+  std::string reason;
+  void* handle = loadSharedLibrary(path, reason);
   if (handle == nullptr) {
-    const char* reason = dlerror();
-    error = "cannot load module " + path + ": " + (reason != nullptr ? reason : "unknown error");
+    error = "cannot load module " + path + ": " + reason;
     return nullptr;
   }
-  void* gateway = dlsym(handle, kGatewaySymbol);
-  void* apiVersion = dlsym(handle, kApiVersionSymbol);
+  void* gateway = sharedLibrarySymbol(handle, kGatewaySymbol);
+  void* apiVersion = sharedLibrarySymbol(handle, kApiVersionSymbol);
   if (gateway == nullptr || apiVersion == nullptr) {
     error = "module " + path + " lacks the entry point " +
             (gateway == nullptr ? kGatewaySymbol : kApiVersionSymbol);
-    dlclose(handle);
+    unloadSharedLibrary(handle);
     return nullptr;
   }
   return std::unique_ptr<LoadedModule>(new LoadedModule(
@@ -35,7 +32,7 @@ std::unique_ptr<LoadedModule> LoadedModule::open(const std::string& path, std::s
 }
 
 LoadedModule::~LoadedModule() {
-  dlclose(handle_);
+  unloadSharedLibrary(handle_);
 }
 
 std::string LoadedModule::sfunctionName() const {

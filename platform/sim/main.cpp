@@ -12,6 +12,11 @@
 #include "platform/sim/output_writer.h"
 #include "platform/sim/scenario.h"
 
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 #ifndef KELVARA_DEFAULT_MODULE
 #define KELVARA_DEFAULT_MODULE "KelvaraInverter_SFunction1.mexa64"
 #endif
@@ -124,6 +129,11 @@ int fail(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#if defined(_WIN32)
+  // The outputs end their lines with LF as on every other system, also on
+  // standard output (text mode would write CR LF).
+  _setmode(_fileno(stdout), _O_BINARY);
+#endif
   Options options;
   const int parsed = parseArguments(argc, argv, options);
   if (parsed >= 0) return parsed;
@@ -155,7 +165,7 @@ int main(int argc, char** argv) {
 
   std::FILE* out = stdout;
   if (!options.output.empty()) {
-    out = std::fopen(options.output.c_str(), "w");
+    out = std::fopen(options.output.c_str(), "wb");
     if (out == nullptr) {
       simulation.terminate();
       return fail("cannot write " + options.output + ": " + std::strerror(errno));

@@ -1,7 +1,8 @@
 # Runs one scenario through kelvara-sim and compares its outputs with the
-# reviewed expected outputs, exactly.
+# reviewed expected outputs, exactly. EMULATOR, when set, runs the program
+# (Wine for a Windows build on Linux).
 execute_process(
-  COMMAND ${SIM} --module ${MODULE} -o ${OUTPUT} ${SCENARIO}
+  COMMAND ${EMULATOR} ${SIM} --module ${MODULE} -o ${OUTPUT} ${SCENARIO}
   RESULT_VARIABLE status
   ERROR_VARIABLE errors)
 if(NOT status EQUAL 0)

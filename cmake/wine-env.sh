@@ -1,0 +1,23 @@
+#!/bin/sh
+# Usage: wine-env.sh DIR COMMAND [ARGUMENT...]
+#
+# Runs COMMAND (wine, wineserver, wineboot) with a Wine of DIR's own: prefix,
+# home and temporary files (also the server's socket folder) below DIR, so
+# that nothing goes to the user's home or ~/.wine and every caller with the
+# same DIR talks to the same server. No display, no debug output, no menu
+# entries, no Mono or Gecko. The Windows build's tests run through it (see
+# cmake/mingw-w64-x86_64.cmake), and so does .ci/windows.
+set -e
+dir=$1
+shift
+mkdir -p "$dir/prefix" "$dir/home" "$dir/tmp"
+unset DISPLAY WAYLAND_DISPLAY
+WINEPREFIX=$dir/prefix
+HOME=$dir/home
+TMPDIR=$dir/tmp
+TMP=$dir/tmp
+TEMP=$dir/tmp
+WINEDEBUG=-all
+WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+export WINEPREFIX HOME TMPDIR TMP TEMP WINEDEBUG WINEDLLOVERRIDES
+exec "$@"
