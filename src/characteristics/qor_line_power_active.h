@@ -68,13 +68,13 @@ class QorLinePowerActive : public ObjectConfigurable {
   LimiterState state = LimiterState::Idle;          // in force
   LimiterState previousState = LimiterState::Idle;  // before the last transition
   LimiterState lastStateSeen = LimiterState::Idle;  // in which stepActive last ran
-  int32_t useLag = 0;                       // 1 = Active applies its targets through a lag
-  DeratingType* activeDirection = nullptr;  // reduction or increasing once engaged
-  RampFilter upperRamp;                     // scale 100000
-  RampFilter lowerRamp;                     // scale 100000
-  PowerReduction reduction;                 // engages above its start threshold
-  PowerIncreasing increasing;               // engages below its start threshold
-  int32_t activationPower = 0;              // 0.001 % of rated power
+  int32_t useLag = 0;                               // 1 = Active applies its targets through a lag
+  DeratingType* activeDirection = nullptr;          // reduction or increasing once engaged
+  RampFilter upperRamp;                             // scale 100000
+  RampFilter lowerRamp;                             // scale 100000
+  PowerReduction reduction;                         // engages above its start threshold
+  PowerIncreasing increasing;                       // engages below its start threshold
+  int32_t activationPower = 0;                      // 0.001 % of rated power
   int32_t activationCountdown = 0;
   int32_t releaseCountdown = 0;
   int32_t holdCountdown = 0;

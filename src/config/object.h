@@ -12,9 +12,9 @@ class Object {
  public:
   static constexpr uint32_t capacity = static_cast<uint32_t>(N);
 
-  static uint32_t objectCount;  // number of registered objects, at most N
+  static uint32_t objectCount;    // number of registered objects, at most N
   static uint8_t objectOverflow;  // 1 once an object was constructed while the registry was full
-  static T* objects[N];  // registered objects; index = position in construction order
+  static T* objects[N];           // registered objects; index = position in construction order
 
  protected:
   Object() = default;

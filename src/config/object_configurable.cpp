@@ -31,10 +31,16 @@ void ObjectConfigurable::leave() {
   objectCount = kept;
 }
 
-int ObjectConfigurable::load(FileBinaryParameter&) { return 0; }
+int ObjectConfigurable::load(FileBinaryParameter&) {
+  return 0;
+}
 
-int ObjectConfigurable::update() { return static_cast<int>(UpdateStatus::Ok); }
+int ObjectConfigurable::update() {
+  return static_cast<int>(UpdateStatus::Ok);
+}
 
 void ObjectConfigurable::reset() {}
 
-uint32_t ObjectConfigurable::getMissingId() { return 0; }
+uint32_t ObjectConfigurable::getMissingId() {
+  return 0;
+}

@@ -29,7 +29,7 @@ class ObjectConfigurable : public Object<ObjectConfigurable, 1500> {
 
   // Virtual operations in slot order.
   virtual int load(FileBinaryParameter& file);  // 0 = ok, else the file's status
-  virtual int update();                          // UpdateStatus as int
+  virtual int update();                         // UpdateStatus as int
   virtual void reset();
   virtual uint32_t getMissingId();  // id of a mandatory value not loaded, else 0
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "control/model_objects.h"
-#include "fixedpoint/saturation.h"
 #include "fixedpoint/fixed_point.h"
+#include "fixedpoint/saturation.h"
 #include "fixedpoint/wrapping.h"
 
 namespace {

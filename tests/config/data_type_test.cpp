@@ -1,8 +1,9 @@
 // Configurable values: defaults, loading, the missing-parameter report and
 // whole-value assignment.
+#include "config/data_type.h"
+
 #include <gtest/gtest.h>
 
-#include "config/data_type.h"
 #include "config/registry.h"
 #include "fake_parameter_file.h"
 
@@ -35,10 +36,8 @@ TEST(DataType, MissingIdReportsOnlyUnloadedMandatoryValues) {
     uint32_t expected;
   };
   const Case cases[] = {
-      {ParameterMode::Mandatory, 0, 0x55},
-      {ParameterMode::Mandatory, 1, 0},
-      {ParameterMode::Optional, 0, 0},
-      {ParameterMode::Optional, 1, 0},
+      {ParameterMode::Mandatory, 0, 0x55}, {ParameterMode::Mandatory, 1, 0},
+      {ParameterMode::Optional, 0, 0},     {ParameterMode::Optional, 1, 0},
       {ParameterMode::Internal, 0, 0},
   };
   for (const Case& c : cases) {

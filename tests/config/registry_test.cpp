@@ -1,5 +1,7 @@
 // The module-wide registry and its walks. Each test runs in a process of its
 // own, and this test program links no model globals, so the registry starts empty.
+#include "config/registry.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "config/data_type.h"
-#include "config/registry.h"
 #include "fake_parameter_file.h"
 
 namespace {

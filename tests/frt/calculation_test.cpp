@@ -1,6 +1,8 @@
 // Fault current calculations on a recorded fault: the passive and zero-current
 // modes, the k-factor injection in whole percent, and the unbalanced injection
 // with its joint scale-down and active-current room.
+#include "frt/calculation.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,7 +11,6 @@
 
 #include "config/registry.h"
 #include "control/model_objects.h"
-#include "frt/calculation.h"
 #include "frt/detection.h"
 
 namespace {

@@ -1,13 +1,12 @@
 // Voltage fault detection on the normalised positive- and negative-sequence
 // voltages, with the long-term positive-sequence average as its reference.
-#include "frt/detection.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 
 #include "control/model_objects.h"
+#include "frt/detection.h"
 
 namespace {
 
