@@ -186,7 +186,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
   const size_t imageSize = (data[0] | (data[1] << 8)) % (kMaxImage + 1);
   std::vector<char> raw(imageSize, 0);
-  std::memcpy(raw.data(), data + 2, size - 2 < imageSize ? size - 2 : imageSize);
+  if (imageSize > 0) {  // an empty vector may hand out a null pointer
+    std::memcpy(raw.data(), data + 2, size - 2 < imageSize ? size - 2 : imageSize);
+  }
   const auto length = static_cast<int32_t>(imageSize);
 
   // Chained, the whole buffer as the first block's extent; and the same in a

@@ -55,6 +55,9 @@ FileBinaryParameter::FileBinaryParameter(char* firstBlock, int32_t size, bool ch
     headerSize = ParameterBlockHeader::kSize;
   }
   File::open();
+  // Size -1: the first block's header declared its size, and that much memory
+  // is taken as the first block's, so links into it are bounded as well.
+  if (homeExtent < 0 && capacity >= 0) homeExtent = capacity;
 }
 
 bool FileBinaryParameter::headerInside() const {
@@ -89,7 +92,7 @@ int32_t FileBinaryParameter::startBlock() {
 // caller's memory and taken as it is. Addresses are compared as integers, so
 // no pointer is formed outside the extent.
 bool FileBinaryParameter::linkFitsHomeExtent(uint64_t next) const {
-  if (homeExtent < 0) return true;  // size from the header: no extent known
+  if (homeExtent < 0) return true;  // no buffer: no extent known
   const uint64_t start = reinterpret_cast<uintptr_t>(home);
   if (next < start || next - start >= static_cast<uint64_t>(homeExtent)) return true;
   const uint64_t room = static_cast<uint64_t>(homeExtent) - (next - start);

@@ -46,9 +46,9 @@ class FileBinaryParameter : public FileBinary {
   char* home;          // the first block; every search returns to it
   char* header;        // header bytes of the block held at the moment; null when unchained
   int32_t headerSize;  // offset of the first record: 40 chained, 0 unchained
-  // Bytes of memory known to lie at home: the size given at construction,
-  // negative when the header gave it (size -1). A link into [home, home +
-  // homeExtent) must keep its whole block inside that extent.
+  // Bytes of memory known to lie at home: the size given at construction, or
+  // with size -1 the size the first block's header declares. A link into
+  // [home, home + homeExtent) must keep its whole block inside that extent.
   int32_t homeExtent;
 
   // Opens the image at once. size -1 lets the first block's header give its size.

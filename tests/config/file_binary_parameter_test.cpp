@@ -464,6 +464,24 @@ TEST_F(ChainInOneBuffer, BlockCrossingTheEndOfTheExtentIsRefused) {
   }
 }
 
+// Size -1: the first block's header declares how much memory is its own, and a
+// link into that memory is bounded by it just as by a size given at
+// construction.
+TEST_F(ChainInOneBuffer, HeaderDeclaredExtentBoundsTheLinkToo) {
+  const std::vector<char> whole = block({{kWanted, 1, 0, 9}});
+  for (const size_t inside : {size_t{1}, size_t{20}, size_t{40}}) {  // the record lies beyond
+    const std::vector<char> in(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(inside));
+    const std::vector<char> beyond(whole.begin() + static_cast<std::ptrdiff_t>(inside),
+                                   whole.end());
+    build(60, in, beyond);
+    file_image::setRecordAreaLength(memory, static_cast<uint32_t>(extent - 40));
+    SpyFile f(memory.data(), -1, true);
+    int32_t value = -1;
+    EXPECT_EQ(f.readS32(kWanted, 0, &value), kBeyond) << inside;
+    EXPECT_EQ(value, -1) << inside;
+  }
+}
+
 TEST(FileBinaryParameter, ChainsThatLoopAreCutOff) {
   std::vector<char> self = block({{0x60, 1, 0, 6}});
   link(self, self);
