@@ -16,7 +16,6 @@
 #include "control/inverter_model.h"
 
 #include <cstdint>
-#include <limits>
 
 #include "control/current_setpoints.h"
 #include "control/double_conversion.h"
@@ -25,6 +24,7 @@
 #include "control/power_limits.h"
 #include "control/reactive_setpoint.h"
 #include "control/step_function.h"
+#include "fixedpoint/saturation.h"
 
 StepValues stepValues;
 
@@ -58,15 +58,6 @@ constexpr qor::frt::DetectionSelect kRegionDetection = qor::frt::DetectionSelect
 constexpr int32_t kPhaseVoltageBasis = 0;
 // External power limit in Q15 of rated active power: 0x7fff (32767), full scale.
 constexpr int32_t kExternalLimitFullScaleQ15 = 0x7fff;
-
-// v clamped to the 16-bit range; equal to v inside it, where the low 16 bits
-// already hold v.
-constexpr int16_t saturateToInt16(int32_t v) {
-  if (static_cast<int16_t>(v) != v) {
-    v = v < 0 ? std::numeric_limits<int16_t>::min() : std::numeric_limits<int16_t>::max();
-  }
-  return static_cast<int16_t>(v);
-}
 
 constexpr double commandValue(StepCommand command) {
   return static_cast<double>(static_cast<int>(command));

@@ -5,7 +5,7 @@
 //                  reduceDecimals, integer square roots, Q15 sine and cosine of
 //                  a binary angle and the four arctangent approximations (the
 //                  angle functions are defined in fixed_point_angle.cpp).
-//   saturation.h   clamping to a range: saturateToInt32, saturatingMul64,
+//   saturation.h   clamping to a range: saturateToInt32, saturateToInt16, saturatingMul64,
 //                  limitUnsigned, limitSigned.
 //   wrapping.h     explicit 32-bit wrapping arithmetic (wrappingAdd32, ...),
 //                  unsigned magnitudes and the defined truncating divisions

@@ -18,6 +18,16 @@ inline int32_t saturateToInt32(int64_t v) {
   return static_cast<int32_t>(v);
 }
 
+// v clamped to the int16 range [-32768, 32767]; equal to v inside it, where
+// the low 16 bits already hold v. The format is the caller's (Q15 on the step
+// path).
+inline int16_t saturateToInt16(int32_t v) {
+  if (static_cast<int16_t>(v) != v) {  // one test for both sides
+    v = v < 0 ? std::numeric_limits<int16_t>::min() : std::numeric_limits<int16_t>::max();
+  }
+  return static_cast<int16_t>(v);
+}
+
 // a * b in 64 bits (no shift: the result's format is the sum of the operands'
 // fractional bits), saturated to the int64 range instead of overflowing. The
 // exact product is formed in 128 bits by wide_math.h, in the native or the
