@@ -15,18 +15,23 @@
 #include "platform/host/loaded_module.h"
 #include "platform/host/simulation.h"
 
+// callgrind collects inside measuredSteps only, so it must stay a function of its own.
+#if defined(_MSC_VER) && !defined(__clang__)
+#define KELVARA_NOINLINE __declspec(noinline)
+#else
+#define KELVARA_NOINLINE [[gnu::noinline]]
+#endif
+
 namespace {
 
 // Steps after the start-up and before the loop while the dip settles.
 constexpr int kFaultSettleSteps = 20;
 
-__attribute__((noinline)) void measuredSteps(const kp::StepInputs& in, kp::StepOutputs& out,
-                                             long steps) {
+KELVARA_NOINLINE void measuredSteps(const kp::StepInputs& in, kp::StepOutputs& out, long steps) {
   for (long i = 0; i < steps; ++i) directStep(in, out);
 }
 
-__attribute__((noinline)) void measuredSteps(kp::ModuleCallbacks& callbacks, SimStruct* s,
-                                             long steps) {
+KELVARA_NOINLINE void measuredSteps(kp::ModuleCallbacks& callbacks, SimStruct* s, long steps) {
   for (long i = 0; i < steps; ++i) callbacks.outputs(s, 0);
 }
 

@@ -6,6 +6,11 @@ if(NOT EXISTS ${KELVARA_GTEST_SOURCE_DIR}/CMakeLists.txt)
 endif()
 set(BUILD_GMOCK ON)
 set(INSTALL_GTEST OFF)
+# MSVC: GoogleTest would link the static C runtime (/MT) by default, the tests
+# the DLL runtime (/MD) as every CMake target does; the linker refuses the mix.
+if(MSVC)
+  set(gtest_force_shared_crt ON CACHE BOOL "GoogleTest links the C runtime DLL as the tests do")
+endif()
 # GoogleTest keeps to its own warning flags, not this project's -Werror, and
 # is not optimised across files.
 get_directory_property(kelvara_compile_options COMPILE_OPTIONS)

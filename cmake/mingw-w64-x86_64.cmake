@@ -20,9 +20,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # Tests and test discovery start the Windows programs through Wine, always with
 # a Wine of the build folder's own (<build folder>/wine, see wine-env.sh),
-# however CTest is started.
+# however CTest is started; wine-run.sh starts a program again only when Wine
+# did not start it (its rule is written there).
 find_program(KELVARA_WINE NAMES wine wine64)
 if(KELVARA_WINE)
   set(CMAKE_CROSSCOMPILING_EMULATOR
-    ${CMAKE_CURRENT_LIST_DIR}/wine-env.sh ${CMAKE_BINARY_DIR}/wine ${KELVARA_WINE})
+    ${CMAKE_CURRENT_LIST_DIR}/wine-run.sh ${CMAKE_BINARY_DIR}/wine ${KELVARA_WINE})
 endif()

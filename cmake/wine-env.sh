@@ -5,8 +5,9 @@
 # home and temporary files (also the server's socket folder) below DIR, so
 # that nothing goes to the user's home or ~/.wine and every caller with the
 # same DIR talks to the same server. No display, no debug output, no menu
-# entries, no Mono or Gecko. The Windows build's tests run through it (see
-# cmake/mingw-w64-x86_64.cmake), and so does .ci/windows.
+# entries, no Mono or Gecko. The Windows build's tests run through it (via
+# wine-run.sh, which retries a program Wine did not start), and so do
+# .ci/windows's wineserver and wineboot (never retried).
 set -e
 dir=$1
 shift

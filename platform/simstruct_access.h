@@ -10,6 +10,17 @@
 
 #include "platform/simstruct.h"
 
+// A function only a faulty block reaches: kept out of line and away from the
+// hot code. GCC's attribute where the compiler has it (g++, clang), else only
+// out of line (MSVC, which warns on attributes it does not know).
+#if defined(__GNUC__)
+#define KELVARA_COLD [[gnu::cold]]
+#elif defined(_MSC_VER)
+#define KELVARA_COLD __declspec(noinline)
+#else
+#define KELVARA_COLD
+#endif
+
 namespace kp {
 
 // ---- host errors
@@ -17,8 +28,8 @@ inline void reportHostError(const SimStruct* s, const char* message) {
   if (s->hostError != nullptr) s->hostError(s, message);
 }
 
-[[gnu::cold]] inline void reportIndexError(const SimStruct* s, const char* accessor,
-                                           const char* what, int32_t index, int32_t declared) {
+KELVARA_COLD inline void reportIndexError(const SimStruct* s, const char* accessor,
+                                          const char* what, int32_t index, int32_t declared) {
   char message[128];
   std::snprintf(message, sizeof message, "%s: %s %d outside the %d declared", accessor, what,
                 static_cast<int>(index), static_cast<int>(declared));

@@ -1,0 +1,139 @@
+#!/bin/sh
+# Usage: wine_run_test.sh WINE_RUN SCRATCH_DIR
+#
+# The rule of wine-run.sh, without Wine: the launcher is `sh`, and each case's
+# "program" is a script that logs every run in the file named by its first
+# argument. A program that ran and failed must fail after one run, whatever it
+# would do on a second; only a run that wrote nothing but Wine's own
+# complaints is started again, at most 3 times in all. Every run gets the same
+# standard input; outputs and status of the last run come through unchanged.
+set -u
+run=$1
+scratch=$2
+rm -rf "$scratch"
+mkdir -p "$scratch"
+failed=0
+
+# program NAME: the case's script, read from standard input (after the run log).
+program() {
+  {
+    echo 'echo run >>"$1"'
+    echo 'runs=$(wc -l <"$1")'
+    cat
+  } >"$scratch/$1.sh"
+}
+
+# check NAME STATUS RUNS MESSAGES OUT ERR: wine-run.sh on NAME's program exits
+# with STATUS after RUNS runs, says MESSAGES times that Wine did not start it,
+# and passes on standard output OUT and standard error ERR (printf formats;
+# ERR without wine-run.sh's own lines).
+check() {
+  name=$1
+  base=$scratch/$name
+  status=0
+  printf 'line one\r\nline two' |
+    "$run" "$scratch/wine" sh "$base.sh" "$base.runs" >"$base.out" 2>"$base.err" || status=$?
+  runs=0
+  [ -f "$base.runs" ] && runs=$(wc -l <"$base.runs")
+  messages=$(grep -c '^wine-run.sh: Wine did not start' "$base.err")
+  # (filtered only where wine-run.sh wrote: grep ends a last line without one)
+  if grep -q '^wine-run.sh: ' "$base.err"; then
+    grep -v '^wine-run.sh: ' "$base.err" >"$base.program-err"
+  else
+    cp "$base.err" "$base.program-err"
+  fi
+  printf "$5" >"$base.expected-out"
+  printf "$6" >"$base.expected-err"
+  problems=
+  [ "$status" -eq "$2" ] || problems="$problems status $status (expected $2);"
+  [ "$runs" -eq "$3" ] || problems="$problems $runs runs (expected $3);"
+  [ "$messages" -eq "$4" ] || problems="$problems $messages did-not-start messages (expected $4);"
+  cmp -s "$base.out" "$base.expected-out" || problems="$problems standard output differs;"
+  cmp -s "$base.program-err" "$base.expected-err" || problems="$problems standard error differs;"
+  if [ -n "$problems" ]; then
+    echo "FAILED $name:$problems"
+    echo "  standard output:" && sed 's/^/    /' "$base.out" && echo
+    echo "  standard error:" && sed 's/^/    /' "$base.err" && echo
+    failed=1
+  else
+    echo "ok $name"
+  fi
+}
+
+# Ran and failed on an assertion; would pass on a second run.
+program assertion_fails_once <<'EOF'
+if [ "$runs" -eq 1 ]; then echo '[  FAILED  ] Flaky.Once'; exit 1; fi
+echo '[  PASSED  ] 1 test.'
+EOF
+check assertion_fails_once 1 1 0 '[  FAILED  ] Flaky.Once\n' ''
+
+# Ran, wrote only on standard error and failed (kelvara-sim -o FILE).
+program own_error_without_output <<'EOF'
+if [ "$runs" -eq 1 ]; then echo 'kelvara-sim: cannot open x.csv' >&2; exit 2; fi
+EOF
+check own_error_without_output 2 1 0 '' 'kelvara-sim: cannot open x.csv\n'
+
+# Started and crashed before any output: Wine's crash line is no loader complaint.
+program crashed_without_output <<'EOF'
+if [ "$runs" -eq 1 ]; then echo 'wine: Unhandled page fault on read access to 0000000000000000' >&2; exit 5; fi
+EOF
+check crashed_without_output 5 1 0 '' 'wine: Unhandled page fault on read access to 0000000000000000\n'
+
+# Crashed, and Wine's exit status says 0.
+program crashed_with_status_0 <<'EOF'
+echo '[ RUN      ] Suite.Crash'
+echo 'wine: Unhandled page fault on read access to 0000000000000000' >&2
+EOF
+check crashed_with_status_0 1 1 0 '[ RUN      ] Suite.Crash\n' \
+  'wine: Unhandled page fault on read access to 0000000000000000\n'
+
+# Not started on the first try (no output at all), started on the second.
+program silent_failure_once <<'EOF'
+if [ "$runs" -eq 1 ]; then exit 53; fi
+echo '[  PASSED  ] 1 test.'
+EOF
+check silent_failure_once 0 2 1 '[  PASSED  ] 1 test.\n' ''
+
+# Never started, in the three forms Wine has for it.
+program never_starts_silent <<'EOF'
+exit 53
+EOF
+check never_starts_silent 53 3 3 '' ''
+
+program never_starts_missing_file <<'EOF'
+echo 'wine: failed to open "x.exe": c0000135' >&2
+exit 53
+EOF
+check never_starts_missing_file 53 3 3 '' \
+  'wine: failed to open "x.exe": c0000135\nwine: failed to open "x.exe": c0000135\nwine: failed to open "x.exe": c0000135\n'
+
+program never_starts_not_a_program <<'EOF'
+printf 'Application could not be started, or no application associated with the specified file.\nShellExecuteEx failed: File not found.\r\n\n'
+exit 1
+EOF
+check never_starts_not_a_program 1 3 3 \
+  'Application could not be started, or no application associated with the specified file.\nShellExecuteEx failed: File not found.\r\n\n' ''
+
+# A program's own text after start.exe's lines means it ran.
+program complaint_then_own_output <<'EOF'
+printf 'Application could not be started, or no application associated with the specified file.\nmore\n'
+exit 1
+EOF
+check complaint_then_own_output 1 1 0 \
+  'Application could not be started, or no application associated with the specified file.\nmore\n' ''
+
+# Standard input reaches the program; outputs and status come through as they are.
+program input_and_outputs <<'EOF'
+cat
+printf 'to error\nno line end' >&2
+exit 7
+EOF
+check input_and_outputs 7 1 0 'line one\r\nline two' 'to error\nno line end'
+
+# Succeeded without a word: status 0 is never repeated.
+program silent_success <<'EOF'
+exit 0
+EOF
+check silent_success 0 1 0 '' ''
+
+exit $failed

@@ -1,0 +1,50 @@
+# The Windows programs under real Wine, through the emulator (wine-run.sh):
+# a file Wine cannot start is tried 3 times and fails with wine-run.sh's
+# message; a GoogleTest program that fails on an assertion on its first run
+# only fails its CTest run after that one run.
+#   cmake -DEMULATOR=<emulator;list> -DPROGRAM=<fails_once.exe> -DSCRATCH=<dir>
+#         -DCTEST=<ctest> -P wine_start_test.cmake
+file(REMOVE_RECURSE ${SCRATCH})
+file(MAKE_DIRECTORY ${SCRATCH})
+
+# Not a program: Wine hands it to start.exe, which cannot start it either.
+set(not_a_program ${SCRATCH}/not_a_program.exe)
+file(WRITE ${not_a_program} "not a program\n")
+execute_process(
+  COMMAND ${EMULATOR} ${not_a_program}
+  RESULT_VARIABLE status
+  OUTPUT_VARIABLE output
+  ERROR_VARIABLE errors)
+string(REGEX MATCHALL "wine-run.sh: Wine did not start" messages "${errors}")
+list(LENGTH messages tries)
+if(status EQUAL 0 OR NOT tries EQUAL 3
+   OR NOT errors MATCHES "wine-run.sh: Wine did not start [^\n]*not_a_program.exe in 3 tries")
+  message(FATAL_ERROR "a file that is no program: status ${status}, ${tries} did-not-start "
+    "messages (expected a failure after 3)\noutput:\n${output}\nerrors:\n${errors}")
+endif()
+
+# A real test program that fails once, run by CTest as the test suite runs it.
+set(run_log ${SCRATCH}/fails_once.runs)
+set(suite ${SCRATCH}/suite)
+file(MAKE_DIRECTORY ${suite})
+set(command "")
+foreach(word IN LISTS EMULATOR PROGRAM)
+  string(APPEND command " [==[${word}]==]")
+endforeach()
+file(WRITE ${suite}/CTestTestfile.cmake
+  "add_test(fails_once${command})\n"
+  "set_tests_properties(fails_once PROPERTIES ENVIRONMENT [==[KELVARA_RUN_LOG=${run_log}]==])\n")
+execute_process(
+  COMMAND ${CTEST} --test-dir ${suite} --output-on-failure
+  RESULT_VARIABLE status
+  OUTPUT_VARIABLE output
+  ERROR_VARIABLE errors)
+set(runs 0)
+if(EXISTS ${run_log})
+  file(STRINGS ${run_log} lines)
+  list(LENGTH lines runs)
+endif()
+if(status EQUAL 0 OR NOT runs EQUAL 1 OR NOT output MATCHES "the first run fails")
+  message(FATAL_ERROR "a test that fails on its first run: CTest status ${status} after "
+    "${runs} runs (expected a failure after 1)\n${output}${errors}")
+endif()
