@@ -238,11 +238,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool afterConfigure = (late.shape() & 0x40u) != 0;
   FuzzReader nothing(nullptr, 0);
   runStepProgram(model.api(), nothing, bounds, StepSetUp::Reset);
+  const bool configureFirst = !resetOnly && afterConfigure;
+  const bool configureLast = !resetOnly && !afterConfigure;
   FuzzReader configure(kConfigureProgram, sizeof kConfigureProgram);
-  if (!resetOnly && !afterConfigure)
-    runStepProgram(model.api(), configure, bounds, StepSetUp::None);
+  if (configureFirst) runStepProgram(model.api(), configure, bounds, StepSetUp::None);
   late.loadInto(model.api());
-  if (!resetOnly && afterConfigure) runStepProgram(model.api(), configure, bounds, StepSetUp::None);
+  if (configureLast) runStepProgram(model.api(), configure, bounds, StepSetUp::None);
   runStepProgram(model.api(), in, bounds, StepSetUp::None);
   return 0;
 }
