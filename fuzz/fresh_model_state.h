@@ -11,6 +11,13 @@
 // libFuzzer's counters, the profile runtime's counters) and is left alone; a
 // writable section of any other name stops the process at start-up, so that
 // state the copy would miss cannot go unnoticed.
+//
+// In the coverage build the profile runtime linked into the library keeps a
+// few words of its own in .data and .bss (its file name, the pool of value
+// profile nodes). They are set when the library is loaded and stay as they
+// are until the profile is written at exit, since the build profiles no
+// values (no code of the model calls the value profiler), so the copy puts
+// back what is there already.
 #pragma once
 
 #include <cstddef>
