@@ -1,17 +1,18 @@
 // The interface of the fuzzing-only model library (libkelvara_fresh_model.so):
 // the whole model built into a shared library of its own, so that a fuzz
-// target can load a new copy for every input. The model keeps all its state in
-// static objects constructed when the library is loaded; a new copy therefore
-// starts from exactly the state the static constructors leave, and a finding
+// target can bring it back to load state before every input. The model keeps
+// all its state in static objects constructed when the library is loaded, in
+// the library's own data; the target saves that data right after the load
+// and copies it back before each input (fresh_model.h), so a finding
 // reproduces from its input alone.
 //
 // The library exports one symbol, kelvaraFreshModel, which hands out this
-// table of entry points into its own copy of the model.
+// table of entry points into its model.
 #pragma once
 
 #include <cstdint>
 
-// One parameter image handed to the copy's parameter reader.
+// One parameter image handed to the model's parameter reader.
 struct FreshParameterImage {
   char* data;    // first block (chained) or record area (unchained); may be null
   int32_t size;  // bytes; -1 lets the first block's header give its size
@@ -32,7 +33,7 @@ struct FreshParameterId {
 };
 
 struct FreshModelApi {
-  // The model's step function (inverterModelStep) of this copy.
+  // The model's step function (inverterModelStep).
   void (*step)(const double* settings, const double* powerSetpoint, const double* phaseVoltages,
                const double* gridFrequency, const double* positiveSequenceVoltage,
                const double* negativeSequenceVoltage, const double* activePower,
@@ -49,10 +50,8 @@ struct FreshModelApi {
   // Number of registered objects.
   uint32_t (*registeredObjects)();
   // 0 on the first call after the library was loaded, then 1, 2, ...: tells
-  // whether the copy really started afresh.
+  // whether the model really is at load state.
   uint32_t (*callsSinceLoad)();
-  // The copy's libFuzzer edge counters (see fresh_model.cpp).
-  void (*coverageCounters)(uint8_t** begin, uint8_t** end);
 };
 
 extern "C" const FreshModelApi* kelvaraFreshModel();

@@ -1,5 +1,6 @@
 // The fuzzing-only model library: the model plus the entry points of
-// fresh_model_api.h. Loaded and unloaded once per fuzz input by fresh_model.cpp.
+// fresh_model_api.h. Loaded once by fresh_model.cpp, which brings its state
+// back to load state before every fuzz input.
 #include <cstdint>
 
 #include "config/data_type.h"
@@ -11,12 +12,12 @@
 
 namespace {
 
-// Edge counters of this copy, as the compiler's coverage instrumentation
-// announces them when the library's constructors run (below).
-uint8_t* countersBegin = nullptr;
-uint8_t* countersEnd = nullptr;
-
+// Calls of callsSinceLoad, counted twice: from 0 in zero-initialised data
+// (.bss) and from a non-zero mark in initialised data (.data), so that a
+// restore that missed either shows.
+constexpr uint32_t kCallsMark = 0x4b1f0000u;
 uint32_t calls = 0;
+uint32_t markedCalls = kCallsMark;
 
 FileBinaryParameter fileOver(const FreshParameterImage* images, uint32_t count, uint32_t i) {
   if (i >= count) return FileBinaryParameter(nullptr, 0, false);
@@ -74,34 +75,18 @@ uint32_t registeredObjects() {
 }
 
 uint32_t callsSinceLoad() {
-  return calls++;
+  const uint32_t marked = markedCalls - kCallsMark;
+  const uint32_t since = calls > marked ? calls : marked;
+  ++calls;
+  ++markedCalls;
+  return since;
 }
 
-void coverageCounters(uint8_t** begin, uint8_t** end) {
-  *begin = countersBegin;
-  *end = countersEnd;
-}
-
-constexpr FreshModelApi kApi = {inverterModelStep, loadParameters, parameterIds,
-                                registeredObjects, callsSinceLoad, coverageCounters};
+constexpr FreshModelApi kApi = {inverterModelStep, loadParameters, parameterIds, registeredObjects,
+                                callsSinceLoad};
 
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) const FreshModelApi* kelvaraFreshModel() {
   return &kApi;
 }
-
-// The coverage instrumentation's constructors announce the library's edge
-// counters and PC table to libFuzzer through these two hooks. libFuzzer keeps
-// every announced range for the rest of the process and reads it after every
-// input, which would read unmapped memory once this copy is unloaded. Defined
-// here, hidden, the hooks bind inside the library: the copy keeps its counters
-// to itself and the loader hands them to libFuzzer by value (fresh_model.cpp).
-extern "C" __attribute__((visibility("hidden"), no_sanitize("coverage"))) void
-__sanitizer_cov_8bit_counters_init(uint8_t* begin, uint8_t* end) {
-  countersBegin = begin;
-  countersEnd = end;
-}
-
-extern "C" __attribute__((visibility("hidden"), no_sanitize("coverage"))) void
-__sanitizer_cov_pcs_init(const uintptr_t*, const uintptr_t*) {}

@@ -1,12 +1,16 @@
-// Loads a parameter image built from the fuzz bytes into a fresh model copy
-// through the registry walks (loadAll over a FileBinaryParameter or a
+// Loads a parameter image built from the fuzz bytes into a model at load
+// state through the registry walks (loadAll over a FileBinaryParameter or a
 // FileBinaryParameterAry, collectMissing, updateAll), then sets the model up
 // with the reference inverter (reset and configure, or only reset, so that
 // the loaded fault ride-through settings stay in force: configure overwrites
 // them) and runs a step program on it, checking every output
-// (step_program.h). Record ids are mostly the
-// model's own parameter ids, read from the registry at start-up, so that the
-// values reach the characteristics, fault ride-through and the parameter set.
+// (step_program.h). The reset overwrites much of what was loaded (ratings,
+// nominal values, cos phi limits, the P(f) and P(U) characteristics), so a
+// second image set may follow, loaded after the reset, before or after the
+// configure command: its values reach the run steps. Record ids are mostly
+// the model's own parameter ids, read from the registry at start-up, so that
+// the values reach the characteristics, fault ride-through and the parameter
+// set.
 //
 // The image is well formed: its blocks lie back to back in one buffer of
 // exactly their size, each with the length of its records, linked by their
@@ -25,7 +29,7 @@
 //         FileBinaryParameterAry over the blocks (0: a plain
 //         FileBinaryParameter; the set holds four files, itself and three
 //         areas, and ignores the fourth and fifth area); bit 6 set up with
-//         the reset command only
+//         the reset command only; bit 7 a second image set follows
 //   per block: byte link (below 0x80 the next block, none after the last;
 //         0xFF none; else block (byte % blocks)), byte record count (% 25),
 //         the records
@@ -36,6 +40,9 @@
 //         exponent (below 0x80 the id's own, 0 for an id the model lacks;
 //         else kExponents), value (byte below 0xE0: kValues, else the next
 //         four bytes)
+//   with bit 7: the second image set, laid out like the first from its shape
+//         byte on (bit 6 of its shape: loaded after the configure command
+//         instead of before it; bit 7 unused); it is loaded after the reset
 //   then a step program (step_program.h).
 #include <cstddef>
 #include <cstdint>
@@ -119,6 +126,88 @@ std::vector<Record> readRecords(FuzzReader& in) {
   return records;
 }
 
+// A set of parameter images read from the fuzz bytes: a chain of blocks back
+// to back in one buffer of exactly their size, and up to five record areas.
+// The images point into the set's own buffers, so a set is built in place
+// and never copied.
+class ImageSet {
+ public:
+  // Reads the set's shape byte and its images; bits 6 and 7 of the shape byte
+  // are left to the caller.
+  explicit ImageSet(FuzzReader& in);
+  ImageSet(const ImageSet&) = delete;
+  ImageSet& operator=(const ImageSet&) = delete;
+
+  uint8_t shape() const { return shape_; }
+
+  // Loads the set into the model and checks the registry walks' results.
+  void loadInto(const FreshModelApi& model) const;
+
+ private:
+  uint8_t shape_;
+  uint32_t areaCount_;
+  std::vector<char> blocks_;
+  std::vector<char> areas_[kMaxAreas];
+  FreshParameterImage images_[1 + kMaxAreas] = {};
+};
+
+ImageSet::ImageSet(FuzzReader& in) : shape_(in.byte()) {
+  const uint32_t blockCount = 1u + (shape_ & 3u);
+  const bool sizedByHeader = (shape_ & 4u) != 0;
+  areaCount_ = ((shape_ >> 3) & 7u) % (kMaxAreas + 1);
+
+  // The blocks back to back in one buffer of exactly their size.
+  uint8_t links[4] = {};
+  std::vector<Record> blockRecords[4];
+  size_t offsets[5] = {};
+  for (uint32_t b = 0; b < blockCount; ++b) {
+    links[b] = in.byte();
+    blockRecords[b] = readRecords(in);
+    offsets[b + 1] = offsets[b] + kHeaderSize + kRecordSize * blockRecords[b].size();
+  }
+  blocks_.assign(offsets[blockCount], 0);
+  for (uint32_t b = 0; b < blockCount; ++b) {
+    char* block = blocks_.data() + offsets[b];
+    uint64_t next = 0;
+    if (links[b] < 0x80) {
+      if (b + 1 < blockCount) next = reinterpret_cast<uintptr_t>(blocks_.data() + offsets[b + 1]);
+    } else if (links[b] != 0xFF) {
+      next = reinterpret_cast<uintptr_t>(blocks_.data() + offsets[links[b] % blockCount]);
+    }
+    putU64(block, next);
+    putU32(block + 16, static_cast<uint32_t>(kRecordSize * blockRecords[b].size()));
+    for (size_t r = 0; r < blockRecords[b].size(); ++r) {
+      putRecord(block + kHeaderSize + kRecordSize * r, blockRecords[b][r]);
+    }
+  }
+
+  images_[0] = FreshParameterImage{blocks_.data(),
+                                   sizedByHeader ? -1 : static_cast<int32_t>(blocks_.size()), true};
+  for (uint32_t a = 0; a < areaCount_; ++a) {
+    const std::vector<Record> records = readRecords(in);
+    // At least one byte, so that the area has memory of its own.
+    areas_[a].assign(kRecordSize * records.size() + 1, 0);
+    for (size_t r = 0; r < records.size(); ++r) {
+      putRecord(areas_[a].data() + kRecordSize * r, records[r]);
+    }
+    images_[1 + a] =
+        FreshParameterImage{areas_[a].data(), static_cast<int32_t>(areas_[a].size() - 1), false};
+  }
+}
+
+void ImageSet::loadInto(const FreshModelApi& model) const {
+  const FreshLoadResult loaded = model.loadParameters(images_, 1 + areaCount_);
+  if (loaded.updateStatus < 0 || loaded.updateStatus > 2 ||
+      loaded.missing > model.registeredObjects()) {
+    std::fprintf(stderr, "parameter load: update status %d, %u missing\n", loaded.updateStatus,
+                 loaded.missing);
+    __builtin_trap();
+  }
+}
+
+// The configure command as a step program of its own (op 4).
+constexpr uint8_t kConfigureProgram[] = {4};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -130,61 +219,31 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzReader in(data, size);
-  const uint8_t shape = in.byte();
-  const uint32_t blockCount = 1u + (shape & 3u);
-  const bool sizedByHeader = (shape & 4u) != 0;
-  const uint32_t areaCount = ((shape >> 3) & 7u) % (kMaxAreas + 1);
-  const bool resetOnly = (shape & 0x40u) != 0;
-
-  // The blocks back to back in one buffer of exactly their size.
-  uint8_t links[4] = {};
-  std::vector<Record> blockRecords[4];
-  size_t offsets[5] = {};
-  for (uint32_t b = 0; b < blockCount; ++b) {
-    links[b] = in.byte();
-    blockRecords[b] = readRecords(in);
-    offsets[b + 1] = offsets[b] + kHeaderSize + kRecordSize * blockRecords[b].size();
-  }
-  std::vector<char> blocks(offsets[blockCount], 0);
-  for (uint32_t b = 0; b < blockCount; ++b) {
-    char* block = blocks.data() + offsets[b];
-    uint64_t next = 0;
-    if (links[b] < 0x80) {
-      if (b + 1 < blockCount) next = reinterpret_cast<uintptr_t>(blocks.data() + offsets[b + 1]);
-    } else if (links[b] != 0xFF) {
-      next = reinterpret_cast<uintptr_t>(blocks.data() + offsets[links[b] % blockCount]);
-    }
-    putU64(block, next);
-    putU32(block + 16, static_cast<uint32_t>(kRecordSize * blockRecords[b].size()));
-    for (size_t r = 0; r < blockRecords[b].size(); ++r) {
-      putRecord(block + kHeaderSize + kRecordSize * r, blockRecords[b][r]);
-    }
-  }
-
-  std::vector<char> areas[kMaxAreas];
-  FreshParameterImage images[1 + kMaxAreas] = {};
-  images[0] = FreshParameterImage{blocks.data(),
-                                  sizedByHeader ? -1 : static_cast<int32_t>(blocks.size()), true};
-  for (uint32_t a = 0; a < areaCount; ++a) {
-    const std::vector<Record> records = readRecords(in);
-    // At least one byte, so that the area has memory of its own.
-    areas[a].assign(kRecordSize * records.size() + 1, 0);
-    for (size_t r = 0; r < records.size(); ++r) {
-      putRecord(areas[a].data() + kRecordSize * r, records[r]);
-    }
-    images[1 + a] =
-        FreshParameterImage{areas[a].data(), static_cast<int32_t>(areas[a].size() - 1), false};
-  }
-
+  const ImageSet first(in);
+  const bool resetOnly = (first.shape() & 0x40u) != 0;
+  const StepBounds bounds{8388608};
   FreshModel model;
-  const FreshLoadResult loaded = model.api().loadParameters(images, 1 + areaCount);
-  if (loaded.updateStatus < 0 || loaded.updateStatus > 2 ||
-      loaded.missing > model.api().registeredObjects()) {
-    std::fprintf(stderr, "parameter load: update status %d, %u missing\n", loaded.updateStatus,
-                 loaded.missing);
-    __builtin_trap();
+  first.loadInto(model.api());
+  if ((first.shape() & 0x80u) == 0) {
+    runStepProgram(model.api(), in, bounds,
+                   resetOnly ? StepSetUp::Reset : StepSetUp::ResetAndConfigure);
+    return 0;
   }
-  const StepSetUp setUp = resetOnly ? StepSetUp::Reset : StepSetUp::ResetAndConfigure;
-  runStepProgram(model.api(), in, StepBounds{8388608}, setUp);
+
+  // A second set, loaded after the reset (which overwrites ratings, nominal
+  // values, cos phi limits and much of the characteristics with defaults and
+  // the reference specification), before or after the configure command: its
+  // values reach the run steps.
+  const ImageSet late(in);
+  const bool afterConfigure = (late.shape() & 0x40u) != 0;
+  FuzzReader nothing(nullptr, 0);
+  runStepProgram(model.api(), nothing, bounds, StepSetUp::Reset);
+  const bool configureFirst = !resetOnly && afterConfigure;
+  const bool configureLast = !resetOnly && !afterConfigure;
+  FuzzReader configure(kConfigureProgram, sizeof kConfigureProgram);
+  if (configureFirst) runStepProgram(model.api(), configure, bounds, StepSetUp::None);
+  late.loadInto(model.api());
+  if (configureLast) runStepProgram(model.api(), configure, bounds, StepSetUp::None);
+  runStepProgram(model.api(), in, bounds, StepSetUp::None);
   return 0;
 }

@@ -48,6 +48,7 @@
 #include <string>
 #include <vector>
 
+#include "fresh_model_state.h"
 #include "platform/gateway.h"
 #include "platform/host/block_host.h"
 #include "platform/host/host_runtime.h"
@@ -529,22 +530,19 @@ void settlePortTypes(kp::ModuleCallbacks& block, SimStruct* s) {
   if (dynamicLeft) block.setDefaultPortDataTypes(s);
 }
 
-// Every input starts from the same module state: the code-generation flag
-// answered 0 by a standalone query, and the model reset by one simulation step
-// of the reference inverter.
-void resetModuleState() {
+// Runs a simulation of the reference inverter with the steps of `commands`
+// (the settings' command element, then the phase voltages in 0.1 V) on a
+// block of its own and returns the last step's outputs.
+struct ProbeStep {
+  double command;
+  double voltage;
+};
+
+kp::StepOutputs simulateReference(const ProbeStep* steps, int32_t count) {
   kp::BlockHost host;
   host.script.sfunctionName = gModuleName;
-  host.script.simulationMode = 2;
-  host.script.codeGenerationMode = 1;
-  host.matlab.value = 0.0;
   host.apply();
   kp::ModuleCallbacks block(*gModule, host.block());
-  block.initializeSizes(host.block());
-
-  host.script = kp::HostScript{};
-  host.script.sfunctionName = gModuleName;
-  host.apply();
   kp::Simulation simulation(block, host);
   std::string error;
   if (!simulation.setUp(error)) {
@@ -553,11 +551,50 @@ void resetModuleState() {
   }
   kp::StepInputs inputs;
   std::copy(std::begin(kReferenceSettings), std::end(kReferenceSettings), inputs.settings);
-  inputs.settings[0] = 0.0;  // reset
   std::copy(std::begin(kReferenceSpecification), std::end(kReferenceSpecification),
             inputs.specification);
-  simulation.step(inputs);
+  std::copy(kReferenceDoubles, kReferenceDoubles + 1, inputs.powerSetpoint);
+  std::copy(kReferenceDoubles + 1, kReferenceDoubles + 4, inputs.phaseVoltages);
+  std::copy(kReferenceDoubles + 4, kReferenceDoubles + 5, inputs.gridFrequency);
+  std::copy(kReferenceDoubles + 5, kReferenceDoubles + 8, inputs.positiveSequenceVoltage);
+  std::copy(kReferenceDoubles + 8, kReferenceDoubles + 11, inputs.negativeSequenceVoltage);
+  std::copy(kReferenceDoubles + 11, kReferenceDoubles + 12, inputs.activePower);
+  kp::StepOutputs outputs;
+  for (int32_t i = 0; i < count; ++i) {
+    inputs.settings[0] = steps[i].command;
+    for (double& v : inputs.phaseVoltages) v = steps[i].voltage;
+    inputs.positiveSequenceVoltage[0] = steps[i].voltage;
+    inputs.positiveSequenceVoltage[1] = steps[i].voltage;
+    outputs = simulation.step(inputs);
+  }
   simulation.terminate();
+  return outputs;
+}
+
+// A run step in nominal operation: what it writes depends on the state the
+// module starts it in (fault ride-through still engaged after a dip, the
+// characteristics' filters and holds, the averaging counters).
+constexpr ProbeStep kProbe[] = {{1, 2300}};
+
+// The module's writable state as it was right after the load, and what the
+// probe gave then.
+const LibraryState* gLoadState = nullptr;
+kp::StepOutputs gLoadProbe;
+
+bool sameOutputs(const kp::StepOutputs& a, const kp::StepOutputs& b) {
+  return std::memcmp(a.values, b.values, sizeof a.values) == 0;
+}
+
+// Brings the module back to load state and checks that it acts as right
+// after the load: the probe gives what it gave then.
+void restoreLoadState() {
+  gLoadState->restore();
+  const kp::StepOutputs probe = simulateReference(kProbe, 1);
+  if (!sameOutputs(probe, gLoadProbe)) {
+    std::fprintf(stderr, "the module does not act as after the load\n");
+    std::abort();
+  }
+  gLoadState->restore();
 }
 
 // Another block of the module, started while the fuzzed block may be served:
@@ -639,17 +676,32 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
     std::fprintf(stderr, "%s\n", error.c_str());
     std::abort();
   }
+  // The state right after the load, before any call of the module.
+  gLoadState = new LibraryState(reinterpret_cast<const void*>(module->gateway()));
   gModuleName = kp::expectedSFunctionName(KELVARA_FUZZ_MODULE);
   if (!kp::checkModule(*module, gModuleName, error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
     std::abort();
   }
   gModule = module.get();
+
+  // What the probe gives from load state. That the probe can tell: after a
+  // reset, configure and a voltage dip it gives something else.
+  gLoadState->restore();
+  gLoadProbe = simulateReference(kProbe, 1);
+  gLoadState->restore();
+  constexpr ProbeStep kDip[] = {{0, 2300}, {2, 2300}, {1, 2300}, {1, 1150}, {1, 1150}};
+  simulateReference(kDip, sizeof kDip / sizeof kDip[0]);
+  if (sameOutputs(simulateReference(kProbe, 1), gLoadProbe)) {
+    std::fprintf(stderr, "the probe cannot see the state a voltage dip leaves\n");
+    std::abort();
+  }
+  gLoadState->restore();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  resetModuleState();
+  restoreLoadState();
   Reader in(data, size);
 
   const uint16_t flags = in.uint16();

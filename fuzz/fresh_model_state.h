@@ -1,0 +1,51 @@
+// The writable state of a loaded shared library, saved once right after the
+// library was loaded and copied back before every fuzz input: the library then
+// starts each input exactly as after its load, without being unloaded and
+// loaded again (which the address sanitizer pays for with memory it never
+// gives back).
+//
+// The model keeps all its state in static objects of plain data: no heap, no
+// thread-local storage, no function-local statics. Their bytes are the whole
+// state, and they lie in the library's .data and .bss. Every other writable
+// section of the library belongs to the tools (the dynamic linker's tables,
+// libFuzzer's counters, the profile runtime's counters) and is left alone; a
+// writable section of any other name stops the process at start-up, so that
+// state the copy would miss cannot go unnoticed.
+//
+// In the coverage build the profile runtime linked into the library keeps a
+// few words of its own in .data and .bss (its file name, the pool of value
+// profile nodes). They are set when the library is loaded and stay as they
+// are until the profile is written at exit, since the build profiles no
+// values (no code of the model calls the value profiler), so the copy puts
+// back what is there already.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class LibraryState {
+ public:
+  // Saves the writable state of the loaded library that holds `inside` (an
+  // address of its code or data). Aborts with a message when the library or
+  // its sections cannot be read, or when it has writable sections the copy
+  // does not know.
+  explicit LibraryState(const void* inside);
+  LibraryState(const LibraryState&) = delete;
+  LibraryState& operator=(const LibraryState&) = delete;
+
+  // Copies the saved bytes back.
+  void restore() const;
+
+  // Bytes saved, in all.
+  size_t bytes() const { return saved_.size(); }
+
+ private:
+  struct Range {
+    unsigned char* address;
+    size_t size;
+    size_t offset;  // in saved_, a multiple of 8 like the address
+  };
+  std::vector<Range> ranges_;
+  std::vector<unsigned char> saved_;
+};
