@@ -13,10 +13,13 @@
 // real addresses (in order, to any block, loops included, or not at all).
 // Malformed chains are the parameter-image target's subject.
 //
-// Output bounds: as in the step target, except that the negative-sequence
-// set-points may reach +-2^23 during fault ride-through: a loaded phase count
-// can make the rated peak current negative, and the scale-down factor formed
-// from it then wraps (an explicit 32-bit wrap, >> 8 afterwards).
+// Output checks: as in the step target (both runs load the same image),
+// except that the negative-sequence set-points may reach +-2^23 during fault
+// ride-through: a loaded phase count can make the rated peak current
+// negative, and the scale-down factor formed from it then wraps (an explicit
+// 32-bit wrap, >> 8 afterwards). The current limit is checked only when the
+// image carries neither the phase count nor the reactive mode (see
+// OutputRules), and the properties of the constructors' defaults not at all.
 //
 // Input layout (bytes past the end read as 0):
 //   byte  shape: bits 0-1 number of blocks - 1; bit 2 the first block sized by
@@ -41,6 +44,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "fresh_model.h"
@@ -58,6 +62,12 @@ constexpr int32_t kValues[] = {
     0,     1,     -1,     2,     3,      10,     100,   1000,  2300,      5000,      9000,  10000,
     32767, 32768, -32768, 65535, 100000, 200000, 50000, 50200, 49800,     110000,    90000, 70000,
     700,   255,   256,    -1000, 1150,   -3,     4000,  1840,  INT32_MAX, INT32_MIN, 30000};
+
+// Parameter ids whose loaded values void the current-limit check: the phase
+// count (a negative one makes the circle's radius negative) and the reactive
+// mode (one above 7 stays applied for the first steps after a reset).
+constexpr uint32_t kPhaseCountId = 0x0a00141cu;
+constexpr uint32_t kReactiveModeId = 0x81001916u;
 
 // The model's non-zero parameter ids, in registration order.
 std::vector<FreshParameterId> modelIds;
@@ -119,6 +129,47 @@ std::vector<Record> readRecords(FuzzReader& in) {
   return records;
 }
 
+bool voidsCurrentCircle(const std::vector<Record>& records) {
+  for (const Record& r : records) {
+    if (r.id == kPhaseCountId || r.id == kReactiveModeId) return true;
+  }
+  return false;
+}
+
+// A fresh copy with the images loaded, for each run of the step program; both
+// loads must give the same result.
+class LoadedCopies : public StepModels {
+ public:
+  LoadedCopies(const FreshParameterImage* images, uint32_t count)
+      : images_(images), count_(count) {}
+
+  const FreshModelApi& open() override {
+    const FreshModelApi& api = copy_.emplace().api();
+    const FreshLoadResult loaded = api.loadParameters(images_, count_);
+    if (loaded.updateStatus < 0 || loaded.updateStatus > 2 ||
+        loaded.missing > api.registeredObjects()) {
+      std::fprintf(stderr, "parameter load: update status %d, %u missing\n", loaded.updateStatus,
+                   loaded.missing);
+      __builtin_trap();
+    }
+    if (opened_ && std::memcmp(&loaded, &first_, sizeof loaded) != 0) {
+      std::fprintf(stderr, "parameter load: another result from the same image\n");
+      __builtin_trap();
+    }
+    first_ = loaded;
+    opened_ = true;
+    return api;
+  }
+  void close() override { copy_.reset(); }
+
+ private:
+  const FreshParameterImage* images_;
+  uint32_t count_;
+  std::optional<FreshModel> copy_;
+  FreshLoadResult first_{};
+  bool opened_ = false;
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -165,8 +216,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FreshParameterImage images[1 + kMaxAreas] = {};
   images[0] = FreshParameterImage{blocks.data(),
                                   sizedByHeader ? -1 : static_cast<int32_t>(blocks.size()), true};
+  std::vector<Record> areaRecords[kMaxAreas];
   for (uint32_t a = 0; a < areaCount; ++a) {
-    const std::vector<Record> records = readRecords(in);
+    const std::vector<Record>& records = areaRecords[a] = readRecords(in);
     // At least one byte, so that the area has memory of its own.
     areas[a].assign(kRecordSize * records.size() + 1, 0);
     for (size_t r = 0; r < records.size(); ++r) {
@@ -176,15 +228,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FreshParameterImage{areas[a].data(), static_cast<int32_t>(areas[a].size() - 1), false};
   }
 
-  FreshModel model;
-  const FreshLoadResult loaded = model.api().loadParameters(images, 1 + areaCount);
-  if (loaded.updateStatus < 0 || loaded.updateStatus > 2 ||
-      loaded.missing > model.api().registeredObjects()) {
-    std::fprintf(stderr, "parameter load: update status %d, %u missing\n", loaded.updateStatus,
-                 loaded.missing);
+  bool circle = true;
+  for (uint32_t b = 0; b < blockCount; ++b) circle = circle && !voidsCurrentCircle(blockRecords[b]);
+  for (uint32_t a = 0; a < areaCount; ++a) circle = circle && !voidsCurrentCircle(areaRecords[a]);
+
+  LoadedCopies copies(images, 1 + areaCount);
+  StepViolation violation{};
+  const OutputRules rules{8388608, circle, false};
+  const StepSetUp setUp = resetOnly ? StepSetUp::Reset : StepSetUp::ResetAndConfigure;
+  if (!runStepProgram(copies, in, rules, setUp, &violation)) {
+    printViolation(violation);
     __builtin_trap();
   }
-  const StepSetUp setUp = resetOnly ? StepSetUp::Reset : StepSetUp::ResetAndConfigure;
-  runStepProgram(model.api(), in, StepBounds{8388608}, setUp);
   return 0;
 }
