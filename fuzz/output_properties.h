@@ -56,7 +56,10 @@ bool insideCurrentCircle(double d, double q, double currentLimit);
 // fault ride-through selectors that configure commands chose).
 class OutputChecker {
  public:
-  explicit OutputChecker(const OutputRules& rules) : rules_(rules) {}
+  // ready: the model starts ready (a usable reset already ran), as a loaded
+  // module the host has reset; a model at load state is not.
+  explicit OutputChecker(const OutputRules& rules, bool ready = false)
+      : rules_(rules), ready_(ready) {}
 
   // settings and specification: the step's two input buses; before and
   // after: the five outputs around the step (the host keeps them between
