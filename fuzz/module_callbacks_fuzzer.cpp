@@ -333,6 +333,15 @@ struct Signals {
     }
   }
 
+  // Element 0 of double input port p, NaN where the port has no such element.
+  double firstDouble(int32_t p) const {
+    double v = std::numeric_limits<double>::quiet_NaN();
+    if (busOffsets[p].empty() && inputBytes[p] >= kDoubleBytes) {
+      std::memcpy(&v, input[p].get(), sizeof v);
+    }
+    return v;
+  }
+
   void readOutputs(double* out) const {
     for (int32_t p = 0; p < kOutputPorts; ++p) out[p] = output[p][0];
   }
@@ -398,7 +407,9 @@ void runSteps(Reader& in, kp::ModuleCallbacks& block, SimStruct* s, Signals& sig
     if (s->errorStatus != nullptr || s->userData == nullptr) continue;
     double after[kOutputPorts];
     signals.readOutputs(after);
-    const char* broken = checker.check(settings, specification, before, after);
+    const StepSignals inputs{settings, specification, signals.firstDouble(4),
+                             signals.firstDouble(5)};
+    const char* broken = checker.check(inputs, before, after);
     if (broken != nullptr) {
       std::fprintf(stderr,
                    "step output check: %s\n  command %.17g\n  outputs before %.17g %.17g "

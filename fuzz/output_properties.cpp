@@ -30,6 +30,15 @@ bool integerWithin(double v, double low, double high) {
   return v == std::trunc(v) && v >= low && v <= high && !(v == 0.0 && std::signbit(v));
 }
 
+// A double input as the model reads it: truncated toward zero to 32 bits,
+// NaN 0, out of range saturated.
+int32_t truncToInt32(double v) {
+  if (std::isnan(v)) return 0;
+  if (v >= 2147483647.0) return 2147483647;
+  if (v <= -2147483648.0) return -2147483647 - 1;
+  return static_cast<int32_t>(v);
+}
+
 // A bus element truncated toward zero to 32 bits as the model reads it (NaN
 // 0, out of range saturated), compared with a small positive integer k: the
 // truncation reaches k exactly when the double does.
@@ -62,14 +71,15 @@ bool insideCurrentCircle(double d, double q, double currentLimit) {
   return d * d + q * q < reach * reach;
 }
 
-const char* OutputChecker::check(const double* settings, const double* specification,
-                                 const double* before, const double* after) {
+const char* OutputChecker::check(const StepSignals& in, const double* before, const double* after) {
+  const double* settings = in.settings;
   const double command = settings[kCommand];
   if (command == 0.0) {  // reset, -0.0 too
     for (int i = 0; i < 4; ++i) {
       if (!isPositiveZero(after[i])) return "reset did not write 0.0 to outputs 0 to 3";
     }
     if (!sameBits(&after[4], &before[4], 1)) return "reset wrote the fault ride-through flag";
+    const double* specification = in.specification;
     ready_ = truncatesToAtLeast(specification[kRatedPower], 3.0) &&
              truncatesToAtLeast(specification[kCurrentRange], 2.0) &&
              truncatesToAtLeast(specification[kNominalVoltage], 1.0);
@@ -79,7 +89,8 @@ const char* OutputChecker::check(const double* settings, const double* specifica
     if (!sameBits(after, before, 5)) return "configure wrote an output";
     if (selectsReactiveModeOneToSeven(settings[kReactivePowerMode])) otherReactiveMode_ = true;
     // The preset (10) and every selector other than 0 choose a calculation.
-    if (truncatesToNonZero(settings[kFrtCalculationMode])) frtSelected_ = true;
+    lastChoseCalculation_ = truncatesToNonZero(settings[kFrtCalculationMode]);
+    if (lastChoseCalculation_) frtSelected_ = true;
     return nullptr;
   }
   if (command != 1.0) {
@@ -87,10 +98,28 @@ const char* OutputChecker::check(const double* settings, const double* specifica
     if (!sameBits(after, before, 5)) return "a value that is no command wrote an output";
     return nullptr;
   }
-  return checkRun(specification, after);
+  return checkRun(in, after);
 }
 
-const char* OutputChecker::checkRun(const double* specification, const double* after) const {
+const char* OutputChecker::checkFaultDetection(const StepSignals& in, double flag) {
+  const int32_t uPos = truncToInt32(in.positiveSequenceVoltage);
+  const int32_t uNeg = truncToInt32(in.negativeSequenceVoltage);
+  const bool smallNegative = uNeg >= -20 && uNeg <= 20;
+  const bool nominal = smallNegative && uPos >= 2100 && uPos <= 2500;
+  const bool faulty = smallNegative && (uPos <= 1500 || uPos >= 2600);
+  const int32_t nominalBefore = nominalRuns_;
+  nominalRuns_ = nominal ? nominalRuns_ + (nominalRuns_ < kCallsToIdle ? 1 : 0) : 0;
+  if (nominalRuns_ >= kCallsToLeaveFault && flag != 0.0) {
+    return "fault ride-through active after 50 run steps at plainly nominal voltages";
+  }
+  if (faulty && nominalBefore >= kCallsToIdle && lastChoseCalculation_ && flag != 1.0) {
+    return "no fault ride-through at a plainly faulty voltage after 269 nominal run steps";
+  }
+  return nullptr;
+}
+
+const char* OutputChecker::checkRun(const StepSignals& in, const double* after) {
+  const double* specification = in.specification;
   if (!ready_) {
     for (int i = 0; i < 5; ++i) {
       if (!isPositiveZero(after[i])) {
@@ -106,6 +135,10 @@ const char* OutputChecker::checkRun(const double* specification, const double* a
     }
   }
   const double flag = after[4];
+  if (rules_.constructorDefaults) {
+    const char* detection = checkFaultDetection(in, flag);
+    if (detection != nullptr) return detection;
+  }
   if (flag == 1.0) {
     if (rules_.constructorDefaults && !frtSelected_) {
       return "fault ride-through active although no configure chose a fault-current calculation";

@@ -26,9 +26,40 @@ struct OutputRules {
   bool currentCircle;
   // No parameter was loaded: fault ride-through is disabled, its calculation
   // selectors are 0 and the reactive-power mode is 0 until a configure
-  // command sets them.
+  // command sets them, and the fault detection relates its voltages to its
+  // own nominal voltage of 230.0 V (FaultDetection below).
   bool constructorDefaults;
 };
+
+// The inputs of one step that the properties read.
+struct StepSignals {
+  const double* settings;          // QOR_UserSettings, 9 elements
+  const double* specification;     // InverterSpecification, 10 elements
+  double positiveSequenceVoltage;  // input 4, element 0, 0.1 V
+  double negativeSequenceVoltage;  // input 5, element 0, 0.1 V
+};
+
+// The fault detection as the configure command sets it up, for voltages
+// plainly inside or outside its thresholds. Each region compares the
+// positive-sequence voltage plus (over-voltage, region 1 above 110 %) or
+// minus (under-voltage, region 2 below 90 %, region 3 below 70 % or 0 %) the
+// negative-sequence voltage, each in 0.001 % of 230.0 V, with its threshold.
+// A fault is held for at least 50 calls (the entering one included) and left
+// on the first call after them that is not beyond; after leaving, the region
+// enters no fault for 219 calls. Hence, counting only run steps of a ready
+// model (only they detect):
+//  - after 50 run steps in a row at plainly nominal voltages (positive
+//    sequence 210.0 to 250.0 V, negative sequence within +-2.0 V: measures
+//    91.3 % - 0.9 % to 108.7 % + 0.9 %) no region detects: the flag is 0.0;
+//  - after 269 such steps (50 to leave, 219 to unblock) every region is idle,
+//    and a run step at a plainly faulty voltage (positive sequence at most
+//    150.0 V, at most 65.3 % + 0.9 %, or at least 260.0 V, at least
+//    113.0 % - 0.9 %; negative sequence within +-2.0 V) enters a fault in
+//    region 2 or 1: when the last configure chose a calculation (all three
+//    regions then have a non-zero selector), the flag is 1.0.
+// Voltages as the model reads them: truncated toward zero to 32 bits.
+constexpr int32_t kCallsToLeaveFault = 50;
+constexpr int32_t kCallsToIdle = 269;
 
 // The active and reactive set-points (d, q) against the current limit, the
 // specification's `currentLimit` (as the step reads it: truncated, then
@@ -61,17 +92,19 @@ class OutputChecker {
   explicit OutputChecker(const OutputRules& rules, bool ready = false)
       : rules_(rules), ready_(ready) {}
 
-  // settings and specification: the step's two input buses; before and
-  // after: the five outputs around the step (the host keeps them between
-  // steps). Returns nullptr, or the property the step broke.
-  const char* check(const double* settings, const double* specification, const double* before,
-                    const double* after);
+  // in: the step's inputs; before and after: the five outputs around the
+  // step (the host keeps them between steps). Returns nullptr, or the
+  // property the step broke.
+  const char* check(const StepSignals& in, const double* before, const double* after);
 
  private:
-  const char* checkRun(const double* specification, const double* after) const;
+  const char* checkRun(const StepSignals& in, const double* after);
+  const char* checkFaultDetection(const StepSignals& in, double flag);
 
   OutputRules rules_;
-  bool ready_ = false;              // a reset with a usable specification came last
-  bool otherReactiveMode_ = false;  // some configure chose a reactive mode 1 to 7
-  bool frtSelected_ = false;        // some configure chose a fault-current calculation
+  bool ready_ = false;                 // a reset with a usable specification came last
+  bool otherReactiveMode_ = false;     // some configure chose a reactive mode 1 to 7
+  bool frtSelected_ = false;           // some configure chose a fault-current calculation
+  bool lastChoseCalculation_ = false;  // the last configure chose one
+  int32_t nominalRuns_ = 0;  // run steps of the ready model in a row at plainly nominal voltages
 };

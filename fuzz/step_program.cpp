@@ -120,7 +120,9 @@ class StepRunner {
     if (run_ == 1) {
       // The checker's state follows from the inputs and outputs alone, so a
       // second run with the same outputs passes them too.
-      what = checker_.check(in.settings, in.specification, before, out_);
+      const StepSignals signals{in.settings, in.specification, in.positiveSequence[0],
+                                in.negativeSequence[0]};
+      what = checker_.check(signals, before, out_);
       recorded.insert(recorded.end(), out_, out_ + 5);
     } else if (std::memcmp(&recorded[static_cast<size_t>(steps) * 5], out_, sizeof out_) != 0) {
       what = "other outputs than the same step of the first run";

@@ -100,6 +100,8 @@ enum class Fault {
   NegSeqBeyondLimit,       // negative-sequence current past 16 bits during a fault
   SetpointNoInteger,       // half a unit on the active set-point
   FlagNeitherZeroNorOne,   // a flag of 0.5
+  FlagStaysOn,             // a fault, once detected, is never left
+  DipMissed,               // no fault ride-through below 65 % of the nominal voltage
   SecondRunDiffers,        // a hidden call counter changes an output in the second run
 };
 
@@ -108,6 +110,7 @@ int32_t run = 0;
 std::vector<double> firstRunOutputs;  // five per step
 size_t replayed = 0;
 uint32_t hiddenCalls = 0;  // every step call, never reset
+bool flagLatched = false;
 
 double clampedLimit(const double* specification) {
   const double v = specification[2];
@@ -170,6 +173,13 @@ void brokenModelStep(const double* settings, const double* powerSetpoint,
     case Fault::FlagNeitherZeroNorOne:
       if (normalRun) *out4 = 0.5;
       break;
+    case Fault::FlagStaysOn:
+      flagLatched = flagLatched || faultRun;
+      if (command == 1.0 && flagLatched) *out4 = 1.0;
+      break;
+    case Fault::DipMissed:
+      if (faultRun && positiveSequence[0] <= 1500.0) *out4 = 0.0;
+      break;
     default:
       break;
   }
@@ -224,9 +234,10 @@ Program reactiveMode2() {
       .run(1500);
 }
 
-// A dip to 80 % (region 2 of the preset: unbalanced injection) and back.
+// A dip to 50 % after 300 steps at nominal voltage (regions 2 and 3 of the
+// preset: unbalanced injection, zero current), and back.
 Program dip() {
-  return Program().run(200).set(kGridVoltage, 1840).run(100).set(kGridVoltage, 2300).run(100);
+  return Program().run(300).set(kGridVoltage, 1150).run(100).set(kGridVoltage, 2300).run(100);
 }
 
 // Fault ride-through enabled without a calculation, then a dip to 50 %.
@@ -281,6 +292,10 @@ const Case kCases[] = {
      "a set-point is no int32 value"},
     {"FlagNeitherZeroNorOne", Fault::FlagNeitherZeroNorOne, StepSetUp::ResetAndConfigure, nominal(),
      "the fault ride-through flag is neither 0.0 nor 1.0"},
+    {"FlagStaysOn", Fault::FlagStaysOn, StepSetUp::ResetAndConfigure, dip(),
+     "fault ride-through active after 50 run steps at plainly nominal voltages"},
+    {"DipMissed", Fault::DipMissed, StepSetUp::ResetAndConfigure, dip(),
+     "no fault ride-through at a plainly faulty voltage after 269 nominal run steps"},
     {"SecondRunDiffers", Fault::SecondRunDiffers, StepSetUp::ResetAndConfigure, nominal(),
      "other outputs than the same step of the first run"},
 };
