@@ -17,10 +17,13 @@
 // real addresses (in order, to any block, loops included, or not at all).
 // Malformed chains are the parameter-image target's subject.
 //
-// Output bounds: as in the step target, except that the negative-sequence
-// set-points may reach +-2^23 during fault ride-through: a loaded phase count
-// can make the rated peak current negative, and the scale-down factor formed
-// from it then wraps (an explicit 32-bit wrap, >> 8 afterwards).
+// Output checks: as in the step target (both runs load the same images),
+// except that the negative-sequence set-points may reach +-2^23 during fault
+// ride-through: a loaded phase count can make the rated peak current
+// negative, and the scale-down factor formed from it then wraps (an explicit
+// 32-bit wrap, >> 8 afterwards). The current limit is checked only when no
+// image carries the phase count or the reactive mode (see OutputRules), and
+// the properties of the constructors' defaults not at all.
 //
 // Input layout (bytes past the end read as 0):
 //   byte  shape: bits 0-1 number of blocks - 1; bit 2 the first block sized by
@@ -48,6 +51,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "fresh_model.h"
@@ -65,6 +69,12 @@ constexpr int32_t kValues[] = {
     0,     1,     -1,     2,     3,      10,     100,   1000,  2300,      5000,      9000,  10000,
     32767, 32768, -32768, 65535, 100000, 200000, 50000, 50200, 49800,     110000,    90000, 70000,
     700,   255,   256,    -1000, 1150,   -3,     4000,  1840,  INT32_MAX, INT32_MIN, 30000};
+
+// Parameter ids whose loaded values void the current-limit check: the phase
+// count (a negative one makes the circle's radius negative) and the reactive
+// mode (one above 7 stays applied for the first steps after a reset).
+constexpr uint32_t kPhaseCountId = 0x0a00141cu;
+constexpr uint32_t kReactiveModeId = 0x81001916u;
 
 // The model's non-zero parameter ids, in registration order.
 std::vector<FreshParameterId> modelIds;
@@ -140,11 +150,22 @@ class ImageSet {
 
   uint8_t shape() const { return shape_; }
 
+  // True when a record carries the phase count or the reactive mode, whose
+  // loaded values void the current-limit check.
+  bool voidsCurrentCircle() const { return voidsCircle_; }
+
   // Loads the set into the model and checks the registry walks' results.
-  void loadInto(const FreshModelApi& model) const;
+  FreshLoadResult loadInto(const FreshModelApi& model) const;
 
  private:
+  void note(const std::vector<Record>& records) {
+    for (const Record& r : records) {
+      if (r.id == kPhaseCountId || r.id == kReactiveModeId) voidsCircle_ = true;
+    }
+  }
+
   uint8_t shape_;
+  bool voidsCircle_ = false;
   uint32_t areaCount_;
   std::vector<char> blocks_;
   std::vector<char> areas_[kMaxAreas];
@@ -163,6 +184,7 @@ ImageSet::ImageSet(FuzzReader& in) : shape_(in.byte()) {
   for (uint32_t b = 0; b < blockCount; ++b) {
     links[b] = in.byte();
     blockRecords[b] = readRecords(in);
+    note(blockRecords[b]);
     offsets[b + 1] = offsets[b] + kHeaderSize + kRecordSize * blockRecords[b].size();
   }
   blocks_.assign(offsets[blockCount], 0);
@@ -185,6 +207,7 @@ ImageSet::ImageSet(FuzzReader& in) : shape_(in.byte()) {
                                    sizedByHeader ? -1 : static_cast<int32_t>(blocks_.size()), true};
   for (uint32_t a = 0; a < areaCount_; ++a) {
     const std::vector<Record> records = readRecords(in);
+    note(records);
     // At least one byte, so that the area has memory of its own.
     areas_[a].assign(kRecordSize * records.size() + 1, 0);
     for (size_t r = 0; r < records.size(); ++r) {
@@ -195,7 +218,7 @@ ImageSet::ImageSet(FuzzReader& in) : shape_(in.byte()) {
   }
 }
 
-void ImageSet::loadInto(const FreshModelApi& model) const {
+FreshLoadResult ImageSet::loadInto(const FreshModelApi& model) const {
   const FreshLoadResult loaded = model.loadParameters(images_, 1 + areaCount_);
   if (loaded.updateStatus < 0 || loaded.updateStatus > 2 ||
       loaded.missing > model.registeredObjects()) {
@@ -203,10 +226,48 @@ void ImageSet::loadInto(const FreshModelApi& model) const {
                  loaded.missing);
     __builtin_trap();
   }
+  return loaded;
 }
 
-// The configure command as a step program of its own (op 4).
-constexpr uint8_t kConfigureProgram[] = {4};
+// A model at load state with the first set loaded, for each run of the step
+// program, and the second set (if any) loaded after the set-up's reset or
+// configure command; both runs' loads must give the same results.
+class LoadedCopies : public StepModels {
+ public:
+  LoadedCopies(const ImageSet& first, const ImageSet* late, SetUpStep lateAfter)
+      : first_(first), late_(late), lateAfter_(lateAfter) {}
+
+  const FreshModelApi& open() override {
+    const FreshModelApi& api = copy_.emplace().api();
+    loads_ = 0;
+    record(first_.loadInto(api));
+    return api;
+  }
+  void afterSetUpStep(const FreshModelApi& model, SetUpStep done) override {
+    if (late_ != nullptr && done == lateAfter_) record(late_->loadInto(model));
+  }
+  void close() override { copy_.reset(); }
+
+ private:
+  void record(const FreshLoadResult& loaded) {
+    FreshLoadResult& first = firstRun_[loads_];
+    if (opened_[loads_] && std::memcmp(&loaded, &first, sizeof loaded) != 0) {
+      std::fprintf(stderr, "parameter load: another result from the same image\n");
+      __builtin_trap();
+    }
+    first = loaded;
+    opened_[loads_] = true;
+    ++loads_;
+  }
+
+  const ImageSet& first_;
+  const ImageSet* late_;
+  SetUpStep lateAfter_;
+  std::optional<FreshModel> copy_;
+  FreshLoadResult firstRun_[2] = {};
+  bool opened_[2] = {};
+  uint32_t loads_ = 0;
+};
 
 }  // namespace
 
@@ -221,29 +282,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzReader in(data, size);
   const ImageSet first(in);
   const bool resetOnly = (first.shape() & 0x40u) != 0;
-  const StepBounds bounds{8388608};
-  FreshModel model;
-  first.loadInto(model.api());
-  if ((first.shape() & 0x80u) == 0) {
-    runStepProgram(model.api(), in, bounds,
-                   resetOnly ? StepSetUp::Reset : StepSetUp::ResetAndConfigure);
-    return 0;
-  }
 
   // A second set, loaded after the reset (which overwrites ratings, nominal
   // values, cos phi limits and much of the characteristics with defaults and
   // the reference specification), before or after the configure command: its
   // values reach the run steps.
-  const ImageSet late(in);
-  const bool afterConfigure = (late.shape() & 0x40u) != 0;
-  FuzzReader nothing(nullptr, 0);
-  runStepProgram(model.api(), nothing, bounds, StepSetUp::Reset);
-  const bool configureFirst = !resetOnly && afterConfigure;
-  const bool configureLast = !resetOnly && !afterConfigure;
-  FuzzReader configure(kConfigureProgram, sizeof kConfigureProgram);
-  if (configureFirst) runStepProgram(model.api(), configure, bounds, StepSetUp::None);
-  late.loadInto(model.api());
-  if (configureLast) runStepProgram(model.api(), configure, bounds, StepSetUp::None);
-  runStepProgram(model.api(), in, bounds, StepSetUp::None);
+  std::optional<ImageSet> late;
+  if ((first.shape() & 0x80u) != 0) late.emplace(in);
+  const bool afterConfigure = late && !resetOnly && (late->shape() & 0x40u) != 0;
+
+  LoadedCopies copies(first, late ? &*late : nullptr,
+                      afterConfigure ? SetUpStep::Configure : SetUpStep::Reset);
+  const bool circle = !first.voidsCurrentCircle() && !(late && late->voidsCurrentCircle());
+  const OutputRules rules{8388608, circle, false};
+  const StepSetUp setUp = resetOnly ? StepSetUp::Reset : StepSetUp::ResetAndConfigure;
+  StepViolation violation{};
+  if (!runStepProgram(copies, in, rules, setUp, &violation)) {
+    printViolation(violation);
+    __builtin_trap();
+  }
   return 0;
 }

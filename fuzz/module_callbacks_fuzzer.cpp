@@ -6,7 +6,8 @@
 // bus sizes, the size of "double") that the data-type access reports, bad
 // ones included, ports retyped by the host, signals the host does not hand, a
 // second block of the same module, and malformed gateway calls. The module
-// must never crash, leak or trip a sanitizer.
+// must never crash, leak or trip a sanitizer, and the outputs of every step
+// must keep the model's rules (output_properties.h).
 //
 // The host is the strict stand-in: it calls the callbacks only in the order
 // of a simulation, stops at an error status (only mdlTerminate follows), and
@@ -49,6 +50,7 @@
 #include <vector>
 
 #include "fresh_model_state.h"
+#include "output_properties.h"
 #include "platform/gateway.h"
 #include "platform/host/block_host.h"
 #include "platform/host/host_runtime.h"
@@ -317,20 +319,34 @@ struct Signals {
     std::memcpy(input[port].get() + offset, &value, sizeof value);
   }
 
-  double out(int32_t p) const { return output[p][0]; }
-};
-
-// The model writes integer values within 32 bits, and 0 or 1 as the FRT flag;
-// outputs the block did not write keep their earlier values.
-void checkOutputs(const Signals& signals) {
-  for (int p = 0; p < 5; ++p) {
-    const double out = signals.out(p);
-    if (std::isnan(out) || out != std::trunc(out) || out < -2147483648.0 || out > 2147483647.0) {
-      __builtin_trap();
+  // The two buses' elements as the block reads them through the layout it
+  // started with (an element at a shared offset reads what was set last).
+  void readBuses(double* settings, double* specification) const {
+    for (int32_t e = 0; e < kSettingsElements + kSpecificationElements; ++e) {
+      const int32_t port = e < kSettingsElements ? 0 : 7;
+      const int32_t element = port == 0 ? e : e - kSettingsElements;
+      double& to = port == 0 ? settings[element] : specification[element];
+      to = 0.0;
+      if (element >= static_cast<int32_t>(busOffsets[port].size())) continue;
+      const int64_t offset = busOffsets[port][static_cast<std::size_t>(element)];
+      if (offset < 0 || offset + kDoubleBytes > inputBytes[port]) continue;
+      std::memcpy(&to, input[port].get() + offset, sizeof to);
     }
-    if (p == 4 && out != 0.0 && out != 1.0) __builtin_trap();
   }
-}
+
+  // Element 0 of double input port p, NaN where the port has no such element.
+  double firstDouble(int32_t p) const {
+    double v = std::numeric_limits<double>::quiet_NaN();
+    if (busOffsets[p].empty() && inputBytes[p] >= kDoubleBytes) {
+      std::memcpy(&v, input[p].get(), sizeof v);
+    }
+    return v;
+  }
+
+  void readOutputs(double* out) const {
+    for (int32_t p = 0; p < kOutputPorts; ++p) out[p] = output[p][0];
+  }
+};
 
 // A straight gateway call of method `method` for the block, with a malformed
 // task identifier (missing, NaN, not an integer, too large, a text): the
@@ -354,8 +370,12 @@ void outputsWithMalformedTask(Reader& in, SimStruct* s) {
 // byte (low 2 bits: reset, run, configure, keep), a task byte (0xFF: int32,
 // 0xFE: a straight gateway call with a malformed task), a change byte (low 3
 // bits: number of changes), per change a position byte and a value. The host
-// stops at an error status.
-void runSteps(Reader& in, kp::ModuleCallbacks& block, SimStruct* s, Signals& signals) {
+// stops at an error status. Every step of a served block must keep the
+// model's rules (output_properties.h) as far as they hold for a model that
+// earlier inputs left in any state (the checker starts ready: every input
+// starts after a reset of the reference inverter).
+void runSteps(Reader& in, kp::ModuleCallbacks& block, SimStruct* s, Signals& signals,
+              OutputChecker& checker) {
   const int32_t steps = in.byte() % (kMaxSteps + 1);
   for (int32_t i = 0; i < steps && s->errorStatus == nullptr; ++i) {
     const uint8_t command = in.byte() & 3;
@@ -368,6 +388,11 @@ void runSteps(Reader& in, kp::ModuleCallbacks& block, SimStruct* s, Signals& sig
       const int32_t position = in.byte() % kPositions;
       signals.set(position, in.value());
     }
+    double settings[kSettingsElements];
+    double specification[kSpecificationElements];
+    signals.readBuses(settings, specification);
+    double before[kOutputPorts];
+    signals.readOutputs(before);
     if (malformedTask) {
       outputsWithMalformedTask(in, s);
     } else {
@@ -380,7 +405,20 @@ void runSteps(Reader& in, kp::ModuleCallbacks& block, SimStruct* s, Signals& sig
       }
       return;
     }
-    if (s->errorStatus == nullptr) checkOutputs(signals);
+    if (s->errorStatus != nullptr || s->userData == nullptr) continue;
+    double after[kOutputPorts];
+    signals.readOutputs(after);
+    const StepSignals inputs{settings, specification, signals.firstDouble(4),
+                             signals.firstDouble(5)};
+    const char* broken = checker.check(inputs, before, after);
+    if (broken != nullptr) {
+      std::fprintf(stderr,
+                   "step output check: %s\n  command %.17g\n  outputs before %.17g %.17g "
+                   "%.17g %.17g %.17g\n  outputs after  %.17g %.17g %.17g %.17g %.17g\n",
+                   broken, settings[0], before[0], before[1], before[2], before[3], before[4],
+                   after[0], after[1], after[2], after[3], after[4]);
+      __builtin_trap();
+    }
   }
 }
 
@@ -618,7 +656,7 @@ void startSecondBlock(bool firstServed) {
 // error status (only mdlTerminate follows), feeds only the interface it knows
 // and gives signals only to ports it can lay out.
 void simulate(Reader& in, kp::BlockHost& host, kp::ModuleCallbacks& block, const BusPlan* plans[2],
-              uint16_t flags, uint8_t more) {
+              uint16_t flags, uint8_t more, OutputChecker& checker) {
   SimStruct* s = host.block();
   const int64_t memory = kp::liveAllocationCount();
   if (flags & kFlagMalformedCalls) malformedCalls(in, s);
@@ -660,7 +698,7 @@ void simulate(Reader& in, kp::BlockHost& host, kp::ModuleCallbacks& block, const
   // A started block has the ports it declared, whatever the host retyped.
   if (served && !kp::checkBlockInterface(host, why)) __builtin_trap();
   if (more & kMoreSecondBlock) startSecondBlock(served);
-  runSteps(in, block, s, signals);
+  runSteps(in, block, s, signals, checker);
   if (flags & kFlagMalformedCalls) malformedCalls(in, s);
   block.terminate(s);
   if (kp::liveAllocationCount() != memory) __builtin_trap();
@@ -751,12 +789,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
   kp::ModuleCallbacks block(*gModule, host.block());
   const int64_t arrays = kp::liveArrayCount();
-  simulate(in, host, block, plans, flags, more);
+  // No parameter is ever loaded into the module, but earlier inputs leave
+  // its reactive mode and fault ride-through as they set them.
+  OutputChecker checker(OutputRules{65535, true, false}, true);
+  simulate(in, host, block, plans, flags, more, checker);
   if (flags & kFlagSecondRun) {
     // A new simulation of the same block: a fresh per-block structure.
     host.script.failAllocation = (flags & kFlagFailSecondAllocation) != 0;
     host.apply();
-    simulate(in, host, block, plans, flags, more);
+    simulate(in, host, block, plans, flags, more, checker);
   }
   // Every array the module made, and every answer of its MATLAB call, is freed.
   if (kp::liveArrayCount() != arrays) __builtin_trap();

@@ -5,23 +5,42 @@
 // time constants come into play. Every input runs on a model copy loaded
 // afresh (fresh_model.h), so a finding reproduces from its input alone.
 //
-// The model must never crash or trip a sanitizer, and every step's outputs
-// must be what its command may write (step_program.h): outside fault
-// ride-through the set-points are Q15 int16 values and the negative-sequence
-// ones 0; during it the set-points are int32 values, the negative-sequence
-// ones within +-65535 (16-bit limits, then only scaled down: the rated peak
-// current that a reset command derives is never negative).
+// The model must never crash or trip a sanitizer, every step's outputs must
+// keep the model's rules (output_properties.h), among them the current limit
+// outside fault ride-through, and a second run of the input on another fresh
+// copy must give the same outputs bit for bit. During fault ride-through the
+// negative-sequence set-points stay within +-65535 (16-bit limits, then only
+// scaled down: the rated peak current that a reset command derives is never
+// negative).
 //
 // Input layout: a step program (step_program.h) from the first byte on.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "fresh_model.h"
 #include "step_program.h"
 
+namespace {
+
+class FreshCopies : public StepModels {
+ public:
+  const FreshModelApi& open() override { return copy_.emplace().api(); }
+  void close() override { copy_.reset(); }
+
+ private:
+  std::optional<FreshModel> copy_;
+};
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  FreshModel model;
-  FuzzReader reader(data, size);
-  runStepProgram(model.api(), reader, StepBounds{65535}, StepSetUp::None);
+  FreshCopies copies;
+  StepViolation violation{};
+  const OutputRules rules{65535, true, true};
+  if (!runStepProgram(copies, FuzzReader(data, size), rules, StepSetUp::None, &violation)) {
+    printViolation(violation);
+    __builtin_trap();
+  }
   return 0;
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -88,77 +89,24 @@ double readValue(FuzzReader& reader, double present) {
   return reader.rawDouble();
 }
 
-[[noreturn]] void violation(const char* what, double command, const double* before,
-                            const double* after) {
-  std::fprintf(stderr,
-               "step output check: %s\n  command %.17g\n  outputs before %.17g %.17g %.17g %.17g "
-               "%.17g\n  outputs after  %.17g %.17g %.17g %.17g %.17g\n",
-               what, command, before[0], before[1], before[2], before[3], before[4], after[0],
-               after[1], after[2], after[3], after[4]);
-  __builtin_trap();
-}
-
-bool integerWithin(double v, double low, double high) {
-  return !std::isnan(v) && v == std::trunc(v) && v >= low && v <= high;
-}
-
-// The outputs of one step against what the command may write.
-void checkStep(double command, const double* before, const double* after,
-               const StepBounds& bounds) {
-  if (command == 0.0) {
-    for (int i = 0; i < 4; ++i) {
-      if (after[i] != 0.0) violation("reset left a set-point non-zero", command, before, after);
-    }
-    if (std::memcmp(&after[4], &before[4], sizeof(double)) != 0) {
-      violation("reset wrote the fault ride-through flag", command, before, after);
-    }
-    return;
-  }
-  if (command != kRunCommand) {
-    // Configure, and every value that is no command, write nothing.
-    if (std::memcmp(after, before, 5 * sizeof(double)) != 0) {
-      violation("a step other than reset or run wrote an output", command, before, after);
-    }
-    return;
-  }
-  const double int32Low = std::numeric_limits<int32_t>::min();
-  const double int32High = std::numeric_limits<int32_t>::max();
-  for (int i = 0; i < 4; ++i) {
-    if (!integerWithin(after[i], int32Low, int32High)) {
-      violation("a set-point is no int32 value", command, before, after);
-    }
-  }
-  if (after[4] == 0.0) {
-    // Outside fault ride-through the current path yields int16 set-points
-    // (Q15 of half the current range) and no negative-sequence current.
-    if (!integerWithin(after[0], -32768.0, 32767.0) ||
-        !integerWithin(after[1], -32768.0, 32767.0)) {
-      violation("a normal set-point outside the Q15 int16 range", command, before, after);
-    }
-    if (after[2] != 0.0 || after[3] != 0.0) {
-      violation("negative-sequence current outside fault ride-through", command, before, after);
-    }
-  } else if (after[4] == 1.0) {
-    // The fault current calculations write 32-bit set-points (the active and
-    // reactive ones reach the rated peak current, which can exceed int16);
-    // the negative-sequence ones are limited to 16 bits before a scale-down.
-    const double limit = bounds.negSeqLimit;
-    if (!integerWithin(after[2], -limit, limit) || !integerWithin(after[3], -limit, limit)) {
-      violation("a negative-sequence set-point beyond its limit", command, before, after);
-    }
-  } else {
-    violation("the fault ride-through flag is neither 0.0 nor 1.0", command, before, after);
-  }
+// The outputs of every step of the first run, five per step, compared bit for
+// bit with the second run's. At most kMaxSteps steps: 1 MB, kept between
+// inputs.
+std::vector<double>& recordedOutputs() {
+  static std::vector<double> outputs;
+  return outputs;
 }
 
 class StepRunner {
  public:
-  StepRunner(const FreshModelApi& model, const StepBounds& bounds)
-      : model_(model), bounds_(bounds) {}
+  StepRunner(const FreshModelApi& model, const OutputRules& rules, int32_t run,
+             StepViolation* violation)
+      : model_(model), checker_(rules), run_(run), violation_(violation) {}
 
   StepInputs in;
   int32_t steps = 0;
   double lastCommand = kRunCommand;
+  bool failed = false;
 
   void step(double command) {
     in.settings[0] = command;
@@ -167,33 +115,50 @@ class StepRunner {
     model_.step(in.settings, in.powerSetpoint, in.phaseVoltages, in.gridFrequency,
                 in.positiveSequence, in.negativeSequence, in.activePower, in.specification,
                 &out_[0], &out_[1], &out_[2], &out_[3], &out_[4]);
-    checkStep(command, before, out_, bounds_);
+    std::vector<double>& recorded = recordedOutputs();
+    const char* what = nullptr;
+    if (run_ == 1) {
+      // The checker's state follows from the inputs and outputs alone, so a
+      // second run with the same outputs passes them too.
+      const StepSignals signals{in.settings, in.specification, in.positiveSequence[0],
+                                in.negativeSequence[0]};
+      what = checker_.check(signals, before, out_);
+      recorded.insert(recorded.end(), out_, out_ + 5);
+    } else if (std::memcmp(&recorded[static_cast<size_t>(steps) * 5], out_, sizeof out_) != 0) {
+      what = "other outputs than the same step of the first run";
+    }
+    if (what != nullptr) {
+      *violation_ = StepViolation{what, run_, steps + 1, command, {}, {}};
+      std::memcpy(violation_->before, before, sizeof before);
+      std::memcpy(violation_->after, out_, sizeof out_);
+      failed = true;
+    }
     lastCommand = command;
     ++steps;
   }
 
  private:
   const FreshModelApi& model_;
-  StepBounds bounds_;
+  OutputChecker checker_;
+  int32_t run_;
+  StepViolation* violation_;
   double out_[5] = {};  // the host keeps its outputs between steps
 };
 
-}  // namespace
-
-double FuzzReader::rawDouble() {
-  uint8_t raw[8] = {};
-  for (uint8_t& b : raw) b = byte();
-  double d;
-  std::memcpy(&d, raw, sizeof d);
-  return d;
-}
-
-void runStepProgram(const FreshModelApi& model, FuzzReader& reader, const StepBounds& bounds,
-                    StepSetUp setUp) {
-  StepRunner runner(model, bounds);
-  if (setUp != StepSetUp::None) runner.step(0.0);
-  if (setUp == StepSetUp::ResetAndConfigure) runner.step(2.0);
-  while (!reader.empty() && runner.steps < kMaxSteps) {
+// One run of the program; false at the first violation.
+bool runOnce(StepModels& models, FuzzReader reader, const OutputRules& rules, StepSetUp setUp,
+             int32_t run, StepViolation* violation) {
+  const FreshModelApi& model = models.open();
+  StepRunner runner(model, rules, run, violation);
+  if (setUp != StepSetUp::None) {
+    runner.step(0.0);
+    models.afterSetUpStep(model, SetUpStep::Reset);
+  }
+  if (setUp == StepSetUp::ResetAndConfigure && !runner.failed) {
+    runner.step(2.0);
+    models.afterSetUpStep(model, SetUpStep::Configure);
+  }
+  while (!runner.failed && !reader.empty() && runner.steps < kMaxSteps) {
     const uint8_t op = reader.byte();
     const int changes = (op >> 3) & 7;
     for (int i = 0; i < changes; ++i) {
@@ -222,6 +187,41 @@ void runStepProgram(const FreshModelApi& model, FuzzReader& reader, const StepBo
         break;
     }
     const double command = runner.lastCommand;
-    for (int32_t i = 0; i < repeat && runner.steps < kMaxSteps; ++i) runner.step(command);
+    for (int32_t i = 0; i < repeat && !runner.failed && runner.steps < kMaxSteps; ++i) {
+      runner.step(command);
+    }
   }
+  return !runner.failed;
+}
+
+}  // namespace
+
+double FuzzReader::rawDouble() {
+  uint8_t raw[8] = {};
+  for (uint8_t& b : raw) b = byte();
+  double d;
+  std::memcpy(&d, raw, sizeof d);
+  return d;
+}
+
+void printViolation(const StepViolation& v) {
+  std::fprintf(stderr,
+               "step output check: %s\n  run %d, step %d, command %.17g\n"
+               "  outputs before %.17g %.17g %.17g %.17g %.17g\n"
+               "  outputs after  %.17g %.17g %.17g %.17g %.17g\n",
+               v.what, v.run, v.step, v.command, v.before[0], v.before[1], v.before[2], v.before[3],
+               v.before[4], v.after[0], v.after[1], v.after[2], v.after[3], v.after[4]);
+}
+
+bool runStepProgram(StepModels& models, const FuzzReader& reader, const OutputRules& rules,
+                    StepSetUp setUp, StepViolation* violation) {
+  std::vector<double>& recorded = recordedOutputs();
+  recorded.clear();
+  recorded.reserve(static_cast<size_t>(kMaxSteps) * 5);
+  bool passed = runOnce(models, reader, rules, setUp, 1, violation);
+  models.close();
+  if (!passed) return false;
+  passed = runOnce(models, reader, rules, setUp, 2, violation);
+  models.close();
+  return passed;
 }

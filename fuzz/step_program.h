@@ -1,6 +1,8 @@
-// A program of model steps read from fuzz bytes, run against a model copy,
-// with every output checked after every step. Shared by the step and the
-// parameter-loading targets.
+// A program of model steps read from fuzz bytes, run twice, each time on a
+// model copy at load state: every step's outputs are checked against the
+// model's rules (output_properties.h), and the second run must give the
+// first one's outputs bit for bit. Shared by the step and the
+// parameter-loading targets and by the tests of the checks.
 //
 // Program layout, repeated until the bytes or the step budget run out:
 //   byte  op: bits 0-2 what to do, bits 3-5 how many inputs change first
@@ -21,6 +23,7 @@
 #include <cstdint>
 
 #include "fresh_model_api.h"
+#include "output_properties.h"
 
 class FuzzReader {
  public:
@@ -43,26 +46,50 @@ class FuzzReader {
   size_t pos_ = 0;
 };
 
-// What the model may write on a run step, beyond the fixed rules (reset
-// writes 0 to outputs 0 to 3, configure and unknown commands write nothing,
-// outside fault ride-through outputs 0 and 1 are int16 and 2 and 3 are 0,
-// output 4 is 0.0 or 1.0, every output an integer within int32).
-struct StepBounds {
-  // Largest magnitude of the negative-sequence set-points (outputs 2 and 3)
-  // during fault ride-through.
-  int32_t negSeqLimit;
-};
-
 // What runs before the program: nothing, or the reference inverter's reset
 // command (9000 W, current range 50000, 230.0 V, 50 Hz), or that and its
 // configure command (fault ride-through preset, reactive mode 0).
 enum class StepSetUp { None, Reset, ResetAndConfigure };
 
-// Runs the set-up, then the program from the reader against the model; at
-// most kMaxSteps steps in all. Traps with a message on an output outside the
-// bounds.
-void runStepProgram(const FreshModelApi& model, FuzzReader& reader, const StepBounds& bounds,
-                    StepSetUp setUp);
+// A set-up command that has run.
+enum class SetUpStep { Reset, Configure };
+
+// The first step whose outputs broke a property, or that gave other outputs
+// than the same step of the first run.
+struct StepViolation {
+  const char* what;
+  int32_t run;   // 1 or 2
+  int32_t step;  // counted from 1, set-up included
+  double command;
+  double before[5];
+  double after[5];
+};
+
+// Writes the violation to standard error.
+void printViolation(const StepViolation& violation);
+
+// Hands out a model copy for each run of a program. open() gives a copy at
+// load state (with its parameters loaded, where the caller loads any); it
+// stays valid until close(), which ends it. afterSetUpStep() is called after
+// each command of the set-up, so that a caller can load parameters between
+// the reset and the configure command, or after it.
+class StepModels {
+ public:
+  virtual const FreshModelApi& open() = 0;
+  virtual void afterSetUpStep(const FreshModelApi&, SetUpStep) {}
+  virtual void close() = 0;
+
+ protected:
+  ~StepModels() = default;
+};
+
+// Runs the set-up, then the program from `reader` (at most kMaxSteps steps in
+// all), on a copy from `models`, checking every step's outputs; then runs it
+// again on a new copy and compares every step's outputs with the first run's.
+// `reader` is left untouched. Returns false and fills *violation at the first
+// step that breaks a property or differs.
+bool runStepProgram(StepModels& models, const FuzzReader& reader, const OutputRules& rules,
+                    StepSetUp setUp, StepViolation* violation);
 
 // Enough for a frequency excursion, the return, the hold time and the ramp-up
 // of P(f), or three changes of the tan phi (U) filter (time constant 5000).

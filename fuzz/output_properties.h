@@ -1,0 +1,110 @@
+// Properties of the block's five outputs that follow from the model's rules,
+// checked step by step over a sequence of commands. A wrong model breaks them;
+// how the outputs are stored does not make them true. Each property holds for
+// arbitrary inputs (NaN, infinities, huge values, configure with odd settings)
+// unless its condition, named below, says otherwise.
+//
+// Outputs: 0 active and 1 reactive current set-point, 2 and 3 the
+// negative-sequence set-points, all in Q15 of half the current range; 4 the
+// fault ride-through flag.
+#pragma once
+
+#include <cstdint>
+
+// Which properties apply: some need the model's parameters as its
+// constructors set them, which a loaded parameter image can change.
+struct OutputRules {
+  // Largest magnitude of the negative-sequence set-points during fault
+  // ride-through.
+  int32_t negSeqLimit;
+  // Outside fault ride-through the current vector stays within the current
+  // limit (insideCurrentCircle). Needs a phase count of at least 1 (the
+  // peak rated apparent current, the circle's other bound, is then not
+  // negative) and an applied reactive-power mode of 0 to 7 (a mode outside
+  // them leaves the request unlimited), which only a loaded phase count or
+  // reactive mode can break: configure ignores a mode outside 0 to 7.
+  bool currentCircle;
+  // No parameter was loaded: fault ride-through is disabled, its calculation
+  // selectors are 0 and the reactive-power mode is 0 until a configure
+  // command sets them, and the fault detection relates its voltages to its
+  // own nominal voltage of 230.0 V (FaultDetection below).
+  bool constructorDefaults;
+};
+
+// The inputs of one step that the properties read.
+struct StepSignals {
+  const double* settings;          // QOR_UserSettings, 9 elements
+  const double* specification;     // InverterSpecification, 10 elements
+  double positiveSequenceVoltage;  // input 4, element 0, 0.1 V
+  double negativeSequenceVoltage;  // input 5, element 0, 0.1 V
+};
+
+// The fault detection as the configure command sets it up, for voltages
+// plainly inside or outside its thresholds. Each region compares the
+// positive-sequence voltage plus (over-voltage, region 1 above 110 %) or
+// minus (under-voltage, region 2 below 90 %, region 3 below 70 % or 0 %) the
+// negative-sequence voltage, each in 0.001 % of 230.0 V, with its threshold.
+// A fault is held for at least 50 calls (the entering one included) and left
+// on the first call after them that is not beyond; after leaving, the region
+// enters no fault for 219 calls. Hence, counting only run steps of a ready
+// model (only they detect):
+//  - after 50 run steps in a row at plainly nominal voltages (positive
+//    sequence 210.0 to 250.0 V, negative sequence within +-2.0 V: measures
+//    91.3 % - 0.9 % to 108.7 % + 0.9 %) no region detects: the flag is 0.0;
+//  - after 269 such steps (50 to leave, 219 to unblock) every region is idle,
+//    and a run step at a plainly faulty voltage (positive sequence at most
+//    150.0 V, at most 65.3 % + 0.9 %, or at least 260.0 V, at least
+//    113.0 % - 0.9 %; negative sequence within +-2.0 V) enters a fault in
+//    region 2 or 1: when the last configure chose a calculation (all three
+//    regions then have a non-zero selector), the flag is 1.0.
+// Voltages as the model reads them: truncated toward zero to 32 bits.
+constexpr int32_t kCallsToLeaveFault = 50;
+constexpr int32_t kCallsToIdle = 269;
+
+// The active and reactive set-points (d, q) against the current limit, the
+// specification's `currentLimit` (as the step reads it: truncated, then
+// clamped to 0..32767). The circle's radius L is the smaller of that and the
+// peak rated apparent current plus 1 %, so it is at most the clamped limit,
+// and its centre is (0, 0): the compensation that would shift it on the q
+// axis has coefficients 0 from every reset and update.
+//
+// The active-first and reactive-first limits keep d^2 + q^2 <= L^2 exactly:
+// one component is clamped to +-L, the other to the truncated integer root of
+// what remains. The proportional limit can end outside, by less than
+// 1 + sqrt(2): with S = d^2 + q^2 and m its truncated root, a vector with
+// m <= L stays as it is (sqrt(S) < m + 1 <= L + 1); otherwise both components
+// are multiplied by f = floor(L * 2^15 / m) and shifted right by 15. The
+// exact products lie within sqrt(S) * L / m < (m + 1) * L / m <= L + 1 (as
+// m >= L + 1; the root is taken of S as a double, which can make m one less
+// than the integer root only for S above 2^53, where L / m is far below 1),
+// and the arithmetic shift floors each component, which moves a negative one
+// away from 0 by less than 1: the result lies within (L + 1) + sqrt(2).
+// So: d^2 + q^2 < (L + 1 + sqrt(2))^2.
+bool insideCurrentCircle(double d, double q, double currentLimit);
+
+// Checks every step's outputs against the command that ran and the commands
+// before it (a run before the first usable reset, the reactive mode and
+// fault ride-through selectors that configure commands chose).
+class OutputChecker {
+ public:
+  // ready: the model starts ready (a usable reset already ran), as a loaded
+  // module the host has reset; a model at load state is not.
+  explicit OutputChecker(const OutputRules& rules, bool ready = false)
+      : rules_(rules), ready_(ready) {}
+
+  // in: the step's inputs; before and after: the five outputs around the
+  // step (the host keeps them between steps). Returns nullptr, or the
+  // property the step broke.
+  const char* check(const StepSignals& in, const double* before, const double* after);
+
+ private:
+  const char* checkRun(const StepSignals& in, const double* after);
+  const char* checkFaultDetection(const StepSignals& in, double flag);
+
+  OutputRules rules_;
+  bool ready_ = false;                 // a reset with a usable specification came last
+  bool otherReactiveMode_ = false;     // some configure chose a reactive mode 1 to 7
+  bool frtSelected_ = false;           // some configure chose a fault-current calculation
+  bool lastChoseCalculation_ = false;  // the last configure chose one
+  int32_t nominalRuns_ = 0;  // run steps of the ready model in a row at plainly nominal voltages
+};

@@ -1,0 +1,396 @@
+// The fuzz targets' step-program runner and output checks against the model
+// linked into this program, unbroken and broken in one way per check: a
+// broken model must be reported with the property it broke, and the unbroken
+// model must pass the same program.
+//
+// The fuzz targets run a program twice, each time on a copy of the model
+// loaded afresh. Here the model's state lives in this process for good, so
+// the second run replays the outputs of the first one step by step: what a
+// fresh copy of a deterministic model gives. Every test case runs in a
+// process of its own (CTest), so each first run starts from load state.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "control/current_setpoints.h"
+#include "control/inverter_model.h"
+#include "output_properties.h"
+#include "step_program.h"
+
+namespace {
+
+// Positions of the step program's inputs (see StepInputs in step_program.cpp).
+constexpr uint32_t kReactiveMode = 0;
+constexpr uint32_t kFixedReactivePowerRel = 2;
+constexpr uint32_t kFrtCalculation = 4;
+constexpr uint32_t kReactiveTimeConstant = 7;
+constexpr uint32_t kRatedPower = 20;
+constexpr uint32_t kCurrentLimit = 22;
+constexpr uint32_t kGridVoltage = 30;  // all phases and the positive sequence
+
+// A step program in the fuzz targets' byte format.
+class Program {
+ public:
+  // Changes an input before the next step (at most seven per step).
+  Program& set(uint32_t position, double value) {
+    changes_.push_back(static_cast<uint8_t>(position));
+    appendValue(changes_, value);
+    ++changeCount_;
+    return *this;
+  }
+  Program& reset() { return op(0); }
+  Program& configure() { return op(4); }
+  Program& command(double value) {
+    op(5);
+    appendValue(bytes, value);
+    return *this;
+  }
+  // `times` run steps: one, then the rest as a repeat.
+  Program& run(int32_t times) {
+    op(1);
+    if (times > 1) {
+      bytes.push_back(7);
+      bytes.push_back(0x80);  // the count in the next two bytes
+      bytes.push_back(static_cast<uint8_t>((times - 1) & 0xff));
+      bytes.push_back(static_cast<uint8_t>((times - 1) >> 8));
+    }
+    return *this;
+  }
+
+  std::vector<uint8_t> bytes;
+
+ private:
+  static void appendValue(std::vector<uint8_t>& to, double value) {
+    to.push_back(0xF0);  // a raw double follows
+    uint8_t raw[8];
+    std::memcpy(raw, &value, sizeof raw);
+    to.insert(to.end(), raw, raw + 8);
+  }
+
+  Program& op(uint8_t kind) {
+    bytes.push_back(static_cast<uint8_t>(kind | (changeCount_ << 3)));
+    bytes.insert(bytes.end(), changes_.begin(), changes_.end());
+    changes_.clear();
+    changeCount_ = 0;
+    return *this;
+  }
+
+  std::vector<uint8_t> changes_;
+  uint8_t changeCount_ = 0;
+};
+
+// One way to break the model per check.
+enum class Fault {
+  None,
+  ActivePastLimit,         // scales the active current by 1.25 outside fault ride-through
+  VectorPastLimit,         // both components within the limit, the vector beyond it
+  ReactiveInModeZero,      // a reactive current of 1 in mode 0
+  ResetKeepsActive,        // reset leaves the active set-point
+  ResetWritesFlag,         // reset flips the fault ride-through flag
+  ConfigureWrites,         // configure clears the active set-point
+  UnknownCommandRuns,      // a value that is no command runs a step
+  RunWhileNotReady,        // a run without a usable reset writes an active current
+  FlagWithoutCalculation,  // fault ride-through below 90 % whatever the selectors
+  NegSeqOutsideFrt,        // negative-sequence current in normal operation
+  NegSeqBeyondLimit,       // negative-sequence current past 16 bits during a fault
+  SetpointNoInteger,       // half a unit on the active set-point
+  FlagNeitherZeroNorOne,   // a flag of 0.5
+  FlagStaysOn,             // a fault, once detected, is never left
+  DipMissed,               // no fault ride-through below 65 % of the nominal voltage
+  SecondRunDiffers,        // a hidden call counter changes an output in the second run
+};
+
+Fault fault = Fault::None;
+int32_t run = 0;
+std::vector<double> firstRunOutputs;  // five per step
+size_t replayed = 0;
+uint32_t hiddenCalls = 0;  // every step call, never reset
+bool flagLatched = false;
+
+double clampedLimit(const double* specification) {
+  const double v = specification[2];
+  return v >= 32767.0 ? 32767.0 : v >= 1.0 ? std::trunc(v) : 0.0;
+}
+
+void brokenModelStep(const double* settings, const double* powerSetpoint,
+                     const double* phaseVoltages, const double* gridFrequency,
+                     const double* positiveSequence, const double* negativeSequence,
+                     const double* activePower, const double* specification, double* out0,
+                     double* out1, double* out2, double* out3, double* out4) {
+  const double command = settings[0];
+  const double activeBefore = *out0;
+  if (fault == Fault::UnknownCommandRuns && command != 0.0 && command != 1.0 && command != 2.0) {
+    double asRun[9];
+    std::memcpy(asRun, settings, sizeof asRun);
+    asRun[0] = 1.0;
+    inverterModelStep(asRun, powerSetpoint, phaseVoltages, gridFrequency, positiveSequence,
+                      negativeSequence, activePower, specification, out0, out1, out2, out3, out4);
+    return;
+  }
+  inverterModelStep(settings, powerSetpoint, phaseVoltages, gridFrequency, positiveSequence,
+                    negativeSequence, activePower, specification, out0, out1, out2, out3, out4);
+  const bool normalRun = command == 1.0 && *out4 == 0.0;
+  const bool faultRun = command == 1.0 && *out4 == 1.0;
+  switch (fault) {
+    case Fault::ActivePastLimit:
+      if (normalRun) *out0 = std::trunc(*out0 * 1.25);
+      break;
+    case Fault::VectorPastLimit:
+      if (normalRun && *out1 != 0.0) *out0 = clampedLimit(specification);
+      break;
+    case Fault::ReactiveInModeZero:
+      if (normalRun) *out1 = 1.0;
+      break;
+    case Fault::ResetKeepsActive:
+      if (command == 0.0) *out0 = activeBefore;
+      break;
+    case Fault::ResetWritesFlag:
+      if (command == 0.0) *out4 = 1.0 - *out4;
+      break;
+    case Fault::ConfigureWrites:
+      if (command == 2.0) *out0 = 0.0;
+      break;
+    case Fault::RunWhileNotReady:
+      if (command == 1.0 && !(specification[0] >= 3.0)) *out0 = 1.0;
+      break;
+    case Fault::FlagWithoutCalculation:
+      if (command == 1.0 && phaseVoltages[0] < 2070.0) *out4 = 1.0;
+      break;
+    case Fault::NegSeqOutsideFrt:
+      if (normalRun) *out2 = 1.0;
+      break;
+    case Fault::NegSeqBeyondLimit:
+      if (faultRun) *out2 = 65536.0;
+      break;
+    case Fault::SetpointNoInteger:
+      if (normalRun) *out0 += 0.5;
+      break;
+    case Fault::FlagNeitherZeroNorOne:
+      if (normalRun) *out4 = 0.5;
+      break;
+    case Fault::FlagStaysOn:
+      flagLatched = flagLatched || faultRun;
+      if (command == 1.0 && flagLatched) *out4 = 1.0;
+      break;
+    case Fault::DipMissed:
+      if (faultRun && positiveSequence[0] <= 1500.0) *out4 = 0.0;
+      break;
+    default:
+      break;
+  }
+}
+
+// The first run steps the model; the second replays the first one's outputs.
+void testStep(const double* settings, const double* powerSetpoint, const double* phaseVoltages,
+              const double* gridFrequency, const double* positiveSequence,
+              const double* negativeSequence, const double* activePower,
+              const double* specification, double* out0, double* out1, double* out2, double* out3,
+              double* out4) {
+  double* out[5] = {out0, out1, out2, out3, out4};
+  if (run == 1) {
+    brokenModelStep(settings, powerSetpoint, phaseVoltages, gridFrequency, positiveSequence,
+                    negativeSequence, activePower, specification, out0, out1, out2, out3, out4);
+    for (double* o : out) firstRunOutputs.push_back(*o);
+  } else {
+    for (double* o : out) *o = firstRunOutputs[replayed++];
+  }
+  ++hiddenCalls;
+  if (fault == Fault::SecondRunDiffers && hiddenCalls == firstRunOutputs.size() / 5 + 3) {
+    *out0 -= 1.0;
+  }
+}
+
+const FreshModelApi kLinkedModel = {testStep, nullptr, nullptr, nullptr, nullptr, nullptr};
+
+class LinkedModel : public StepModels {
+ public:
+  const FreshModelApi& open() override {
+    ++run;
+    return kLinkedModel;
+  }
+  void close() override {}
+};
+
+const OutputRules kStepTargetRules{65535, true, true};
+
+// The reference inverter's set-up, then a current limit of 3000 that the
+// start-up ramp reaches after about 1000 steps.
+Program nominal() {
+  return Program().set(kCurrentLimit, 3000).run(1500);
+}
+
+Program reactiveMode2() {
+  return Program()
+      .set(kReactiveMode, 2)
+      .set(kFixedReactivePowerRel, 50000)  // 50 % of the per-phase apparent power
+      .set(kReactiveTimeConstant, 10)
+      .configure()
+      .set(kCurrentLimit, 3000)
+      .run(1500);
+}
+
+// A dip to 50 % after 300 steps at nominal voltage (regions 2 and 3 of the
+// preset: unbalanced injection, zero current), and back.
+Program dip() {
+  return Program().run(300).set(kGridVoltage, 1150).run(100).set(kGridVoltage, 2300).run(100);
+}
+
+// Fault ride-through enabled without a calculation, then a dip to 50 %.
+Program dipWithoutCalculation() {
+  return Program()
+      .reset()
+      .set(kFrtCalculation, 0)
+      .configure()
+      .run(200)
+      .set(kGridVoltage, 1150)
+      .run(100);
+}
+
+// Runs before any reset, and after a reset that the model cannot use.
+Program notReady() {
+  return Program().run(5).reset().run(100).set(kRatedPower, 0).reset().run(5);
+}
+
+struct Case {
+  const char* name;
+  Fault fault;
+  StepSetUp setUp;
+  Program program;
+  const char* reported;  // the violation the broken model must give
+};
+
+const Case kCases[] = {
+    {"ActivePastLimit", Fault::ActivePastLimit, StepSetUp::ResetAndConfigure, nominal(),
+     "the current vector outside the current limit"},
+    {"VectorPastLimit", Fault::VectorPastLimit, StepSetUp::ResetAndConfigure, reactiveMode2(),
+     "the current vector outside the current limit"},
+    {"ReactiveInModeZero", Fault::ReactiveInModeZero, StepSetUp::ResetAndConfigure, nominal(),
+     "reactive current in reactive mode 0"},
+    {"ResetKeepsActive", Fault::ResetKeepsActive, StepSetUp::ResetAndConfigure, nominal().reset(),
+     "reset did not write 0.0 to outputs 0 to 3"},
+    {"ResetWritesFlag", Fault::ResetWritesFlag, StepSetUp::ResetAndConfigure, nominal().reset(),
+     "reset wrote the fault ride-through flag"},
+    {"ConfigureWrites", Fault::ConfigureWrites, StepSetUp::ResetAndConfigure, nominal().configure(),
+     "configure wrote an output"},
+    {"UnknownCommandRuns", Fault::UnknownCommandRuns, StepSetUp::ResetAndConfigure,
+     nominal().set(kCurrentLimit, 2000).command(3.0), "a value that is no command wrote an output"},
+    {"RunWhileNotReady", Fault::RunWhileNotReady, StepSetUp::None, notReady(),
+     "a run before a usable reset did not write 0.0 to every output"},
+    {"FlagWithoutCalculation", Fault::FlagWithoutCalculation, StepSetUp::None,
+     dipWithoutCalculation(),
+     "fault ride-through active although no configure chose a fault-current calculation"},
+    {"NegSeqOutsideFrt", Fault::NegSeqOutsideFrt, StepSetUp::ResetAndConfigure, nominal(),
+     "negative-sequence current outside fault ride-through"},
+    {"NegSeqBeyondLimit", Fault::NegSeqBeyondLimit, StepSetUp::ResetAndConfigure, dip(),
+     "a negative-sequence set-point beyond its limit"},
+    {"SetpointNoInteger", Fault::SetpointNoInteger, StepSetUp::ResetAndConfigure, nominal(),
+     "a set-point is no int32 value"},
+    {"FlagNeitherZeroNorOne", Fault::FlagNeitherZeroNorOne, StepSetUp::ResetAndConfigure, nominal(),
+     "the fault ride-through flag is neither 0.0 nor 1.0"},
+    {"FlagStaysOn", Fault::FlagStaysOn, StepSetUp::ResetAndConfigure, dip(),
+     "fault ride-through active after 50 run steps at plainly nominal voltages"},
+    {"DipMissed", Fault::DipMissed, StepSetUp::ResetAndConfigure, dip(),
+     "no fault ride-through at a plainly faulty voltage after 269 nominal run steps"},
+    {"SecondRunDiffers", Fault::SecondRunDiffers, StepSetUp::ResetAndConfigure, nominal(),
+     "other outputs than the same step of the first run"},
+};
+
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.name;
+}
+
+std::string caseName(const testing::TestParamInfo<Case>& info) {
+  return info.param.name;
+}
+
+bool runCase(const Case& c, Fault withFault, StepViolation* violation) {
+  fault = withFault;
+  LinkedModel model;
+  const FuzzReader reader(c.program.bytes.data(), c.program.bytes.size());
+  return runStepProgram(model, reader, kStepTargetRules, c.setUp, violation);
+}
+
+class BrokenModel : public testing::TestWithParam<Case> {};
+
+TEST_P(BrokenModel, IsReportedWithTheProperty) {
+  StepViolation violation{};
+  ASSERT_FALSE(runCase(GetParam(), GetParam().fault, &violation));
+  EXPECT_STREQ(violation.what, GetParam().reported)
+      << "run " << violation.run << ", step " << violation.step;
+}
+
+INSTANTIATE_TEST_SUITE_P(Checks, BrokenModel, testing::ValuesIn(kCases), caseName);
+
+class UnbrokenModel : public testing::TestWithParam<Case> {};
+
+TEST_P(UnbrokenModel, PassesTheSameProgram) {
+  StepViolation violation{};
+  EXPECT_TRUE(runCase(GetParam(), Fault::None, &violation))
+      << violation.what << " (run " << violation.run << ", step " << violation.step << ")";
+  EXPECT_EQ(run, 2);  // both runs went through
+}
+
+INSTANTIATE_TEST_SUITE_P(Checks, UnbrokenModel, testing::ValuesIn(kCases), caseName);
+
+// The circle's tolerance against the model's own limiters: every way of
+// limiting a vector ends inside the checked bound, vectors far outside and
+// beyond 2^26 (whose magnitude loses bits as a double) included; and the
+// proportional limit does end outside the exact circle, so the bound could
+// not be L itself.
+TEST(CurrentCircle, HoldsForEveryLimiterOfTheModel) {
+  const int32_t limits[] = {0, 1, 2, 3, 7, 100, 1000, 3000, 24412, 32767};
+  const int32_t far[] = {1 << 20, (1 << 28) + 1, 200000001, 2147483647, -2147483647};
+  bool beyondTheExactCircle = false;
+  for (const int32_t limit : limits) {
+    std::vector<int32_t> values;
+    for (int32_t v = -limit - 40; v <= limit + 40; v += limit / 50 + 1) values.push_back(v);
+    values.insert(values.end(), std::begin(far), std::end(far));
+    for (const int32_t d : values) {
+      for (const int32_t q : values) {
+        for (const bool activeFirst : {false, true}) {
+          int32_t d1 = d;
+          int32_t q1 = q;
+          limitCurrentVector(&d1, &q1, 0, limit, activeFirst);
+          ASSERT_TRUE(insideCurrentCircle(d1, q1, limit))
+              << "d " << d << " q " << q << " limit " << limit << " -> " << d1 << ", " << q1;
+          const double squared = static_cast<double>(d1) * d1 + static_cast<double>(q1) * q1;
+          beyondTheExactCircle =
+              beyondTheExactCircle || squared > static_cast<double>(limit) * limit;
+          int16_t d2 = 0;
+          int16_t q2 = 0;
+          limitCurrentVectorShort(&d2, &q2, d, q, limit, 0, activeFirst);
+          ASSERT_TRUE(insideCurrentCircle(d2, q2, limit))
+              << "d " << d << " q " << q << " limit " << limit << " -> " << d2 << ", " << q2;
+        }
+      }
+    }
+  }
+  EXPECT_TRUE(beyondTheExactCircle);
+}
+
+// The bound is the step's current limit as the model reads it: truncated and
+// clamped to 0..32767, NaN as 0.
+TEST(CurrentCircle, ReadsTheLimitAsTheModelDoes) {
+  struct Row {
+    double d, q, currentLimit;
+    bool inside;
+  } const rows[] = {
+      {3002, 0, 3000.9, true},    // 3000 + 1 + sqrt(2) = 3002.41
+      {3003, 0, 3000.9, false},   //
+      {2123, 2123, 3000, true},   // 3002.4 on the diagonal
+      {2124, 2124, 3000, false},  //
+      {2, 0, std::nan(""), true}, {3, 0, std::nan(""), false}, {2, -1, -5000, true},
+      {0, -3, -1e300, false},     {32769, 0, 1e300, true},     {32770, 0, 40000, false},
+  };
+  for (const Row& r : rows) {
+    EXPECT_EQ(insideCurrentCircle(r.d, r.q, r.currentLimit), r.inside)
+        << r.d << ", " << r.q << " limit " << r.currentLimit;
+  }
+}
+
+}  // namespace
