@@ -205,7 +205,7 @@ void testStep(const double* settings, const double* powerSetpoint, const double*
   }
 }
 
-const FreshModelApi kLinkedModel = {testStep, nullptr, nullptr, nullptr, nullptr, nullptr};
+const FreshModelApi kLinkedModel = {testStep, nullptr, nullptr, nullptr, nullptr};
 
 class LinkedModel : public StepModels {
  public:
