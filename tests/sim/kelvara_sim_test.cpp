@@ -130,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BadScenario{"MissingColumn", columns("activePower") + values("1", "1", 30),
                                   "1: missing column \"activePower\""},
                       BadScenario{"BadNumber", columns() + values("1") + values("1", "one"),
-                                  "3: column 2 (command): bad number \"one\""},
+                                  "3: column 2 (\"command\"): bad number \"one\""},
                       BadScenario{"EmptyFirstRowCell", columns() + values("1", ""),
                                   "2: column 2 (command): empty cell in the first row"},
                       BadScenario{"ZeroSteps", columns() + values("0"),
