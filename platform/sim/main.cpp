@@ -74,8 +74,18 @@ Output (CSV):
   set-points are in Q15 of half the current range, frtActive is 1 during
   fault ride-through. The outputs keep their values between steps.
 
-Exit status: 0 done, 1 the module or the block failed, 2 bad command line or
-scenario file.
+Exit status:
+  0  done: every step ran and its row is written.
+  1  the module or the block failed, or the outputs could not be written.
+     A module that cannot be loaded or checked, or a block error or host
+     error in the set-up callbacks or mdlStart: no step runs and nothing is
+     written. A block error (an error status set in mdlOutputs) or a host
+     error (the module broke a host rule) at step K stops the run there:
+     the message names step K and the reason ("the simulation stopped at
+     step K: mdlOutputs: ..."), mdlTerminate still runs, and the outputs
+     hold the header and the rows of steps 1 to K-1 only; the row of step K
+     is not written, as its outputs are not the block's.
+  2  bad command line or scenario file: nothing is simulated or written.
 )";
 
 struct Options {
@@ -172,19 +182,27 @@ int main(int argc, char** argv) {
     }
   }
   kp::writeOutputHeader(out);
+  // A block error or host error during a step stops the block: that step's
+  // outputs are not the block's, and no later step runs, so the outputs end
+  // with the row of the last step that completed.
   uint64_t step = 0;
+  bool stopped = false;
   for (const kp::ScenarioRow& row : scenario.rows) {
-    for (uint32_t i = 0; i < row.steps; ++i) {
-      kp::writeOutputRow(out, ++step, simulation.step(row.inputs));
+    for (uint32_t i = 0; i < row.steps && !stopped; ++i) {
+      ++step;
+      const kp::StepOutputs outputs = simulation.step(row.inputs);
+      stopped = !simulation.running();
+      if (!stopped) kp::writeOutputRow(out, step, outputs);
     }
+    if (stopped) break;
   }
-  // A block error or host error during the steps stopped the block: the rows
-  // after it are not its outputs, so the run fails.
-  const bool completed = simulation.running();
+  const std::string stopReason = stopped ? simulation.stopReason() : std::string();
   simulation.terminate();
-  if (!completed) return fail("the simulation stopped: " + simulation.stopReason());
   const bool written = std::fflush(out) == 0 && !std::ferror(out);
   if (out != stdout) std::fclose(out);
+  if (stopped) {
+    return fail("the simulation stopped at step " + std::to_string(step) + ": " + stopReason);
+  }
   if (!written) return fail("writing the outputs failed");
   return kExitOk;
 }

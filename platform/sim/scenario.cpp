@@ -1,8 +1,11 @@
 #include "platform/sim/scenario.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
+#include <filesystem>
 #include <iterator>
 #include <sstream>
 
@@ -155,7 +158,7 @@ class Reader {
       }
       double value = 0.0;
       if (!readNumber(cell, value))
-        return failAt(line, c, names_[c], "bad number \"" + cell + "\"");
+        return failAt(line, c, "\"" + names_[c] + "\"", "bad number \"" + cell + "\"");
       if (slots_[c] == kStepsSlot) {
         if (!readSteps(value, row.steps)) {
           return failAt(line, c, names_[c], "\"" + cell + "\" is not a positive integer");
@@ -219,14 +222,33 @@ bool parseScenario(const std::string& text, const std::string& source, Scenario&
 }
 
 bool readScenarioFile(const std::string& path, Scenario& out, std::string& error) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    error = path + ": cannot open the scenario file";
+  out.rows.clear();
+  const std::string cannot = path + ": cannot open the scenario file: ";
+  // A directory opens for reading on some systems and then reads as nothing
+  // (or fails with a reason that does not say what is wrong): say so before.
+  // Pipes and devices stay readable, e.g. a scenario made on the fly.
+  std::error_code status;
+  if (std::filesystem::is_directory(path, status)) {
+    error = cannot + "a directory, not a regular file";
     return false;
   }
-  std::ostringstream text;
-  text << file.rdbuf();
-  return parseScenario(text.str(), path, out, error);
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) {
+    error = cannot + std::strerror(errno);
+    return false;
+  }
+  std::string text;
+  char buffer[4096];
+  std::size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
+  const bool readFailed = std::ferror(file) != 0;
+  const int reason = errno;
+  std::fclose(file);
+  if (readFailed) {
+    error = path + ": cannot read the scenario file: " + std::strerror(reason);
+    return false;
+  }
+  return parseScenario(text, path, out, error);
 }
 
 }  // namespace kp

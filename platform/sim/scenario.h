@@ -32,6 +32,8 @@ constexpr uint32_t kMaxStepsPerRow = 2147483647u;
 // column of the first error (then `out` holds no rows).
 bool parseScenario(const std::string& text, const std::string& source, Scenario& out,
                    std::string& error);
+// The same for a file; a file that cannot be opened or read gives the system's
+// reason after its name, a directory says that it is not a regular file.
 bool readScenarioFile(const std::string& path, Scenario& out, std::string& error);
 
 }  // namespace kp

@@ -2,16 +2,20 @@
 // for step; bad scenario files fail with a clear message and simulate nothing.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/scenario_steps.h"
 #include "platform/sim/output_writer.h"
 #include "platform/sim/scenario.h"
 #include "sim/run_program.h"
+#include "sim/stopping_block.h"
 
 namespace {
 
@@ -130,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BadScenario{"MissingColumn", columns("activePower") + values("1", "1", 30),
                                   "1: missing column \"activePower\""},
                       BadScenario{"BadNumber", columns() + values("1") + values("1", "one"),
-                                  "3: column 2 (command): bad number \"one\""},
+                                  "3: column 2 (\"command\"): bad number \"one\""},
                       BadScenario{"EmptyFirstRowCell", columns() + values("1", ""),
                                   "2: column 2 (command): empty cell in the first row"},
                       BadScenario{"ZeroSteps", columns() + values("0"),
@@ -138,6 +142,123 @@ INSTANTIATE_TEST_SUITE_P(
                       BadScenario{"NoSteps", std::string("# header only\n").append(columns()),
                                   "2: no data rows"}),
     [](const ::testing::TestParamInfo<BadScenario>& info) { return info.param.name; });
+
+// A data row that gives the named cells and leaves every other cell empty
+// (repeating the row above).
+std::string changes(const std::string& steps,
+                    const std::vector<std::pair<std::string, std::string>>& cells) {
+  std::string text = steps;
+  for (const std::string& name : kp::scenarioInputColumns()) {
+    text += ',';
+    for (const auto& [column, value] : cells) {
+      if (column == name) text += value;
+    }
+  }
+  return text + "\n";
+}
+
+// Reset, configure, a start-up and a voltage dip; step 48, inside the dip,
+// carries `trigger` in the input the stopping module watches, and 20 steps
+// follow it.
+constexpr std::size_t kTriggerStep = 48;
+std::string runWithTrigger(const std::string& trigger) {
+  return columns() +
+         "1,0,0,1000,0,0,10,2000,200000,100,10000,40000,30000,0,1000,800,0,2300,50000,0,100000,"
+         "2300,2300,2300,50000,2300,2300,0,0,0,0,0\n" +
+         changes("1", {{"command", "2"}}) +
+         changes("30", {{"command", "1"}, {"activePower", "5000"}}) +
+         changes("15", {{"phaseVoltages[0]", "1150"},
+                        {"phaseVoltages[1]", "1150"},
+                        {"phaseVoltages[2]", "1150"},
+                        {"positiveSequenceVoltage[0]", "1150"},
+                        {"positiveSequenceVoltage[1]", "1150"},
+                        {"activePower", "2500"}}) +
+         changes("1", {{"positiveSequenceVoltage[2]", trigger}}) +
+         changes("20", {{"positiveSequenceVoltage[2]", "0"}});
+}
+
+// The first `count` lines of `text`.
+std::string firstLines(const std::string& text, std::size_t count) {
+  std::size_t end = 0;
+  for (std::size_t i = 0; i < count && end != std::string::npos; ++i) {
+    end = text.find('\n', end);
+    if (end != std::string::npos) ++end;
+  }
+  return text.substr(0, end);
+}
+
+struct MidRunStop {
+  const char* name;
+  double trigger;
+  std::string reason;  // after "mdlOutputs: "
+};
+void PrintTo(const MidRunStop& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class StopDuringTheSteps : public ::testing::TestWithParam<MidRunStop> {};
+
+// The block stops at the trigger step: the run fails naming that step and the
+// reason, and the outputs end with the row of the step before it, as the real
+// block computed it, on standard output and in the -o file alike.
+TEST_P(StopDuringTheSteps, EndsTheOutputsWithTheLastCompletedStep) {
+  const MidRunStop& c = GetParam();
+  const std::string tag = std::string("stop_") + c.name;
+  const std::string referencePath = workPath(tag + "_reference.csv");
+  const std::string scenarioPath = workPath(tag + ".csv");
+  const std::string outPath = workPath(tag + ".out");
+  writeText(referencePath, runWithTrigger("0"));
+  std::ostringstream trigger;
+  trigger << c.trigger;
+  writeText(scenarioPath, runWithTrigger(trigger.str()));
+
+  const ProgramRun reference = runSim({referencePath}, tag + "_reference");
+  ASSERT_EQ(reference.status, 0) << reference.err;
+  std::string header;
+  ASSERT_EQ(parseOutput(reference.out, header).size(), kTriggerStep + 20);
+  const std::string completed = firstLines(reference.out, kTriggerStep);  // header, 47 rows
+  const std::string message = "kelvara-sim: the simulation stopped at step " +
+                              std::to_string(kTriggerStep) + ": mdlOutputs: " + c.reason + "\n";
+
+  const ProgramRun onStdout = runSim({"--module", KELVARA_STOPPING_MODULE, scenarioPath}, tag);
+  EXPECT_EQ(onStdout.status, 1);
+  EXPECT_EQ(onStdout.err, message);
+  EXPECT_EQ(onStdout.out, completed);
+
+  std::remove(outPath.c_str());
+  const ProgramRun toFile =
+      runSim({"--module", KELVARA_STOPPING_MODULE, "-o", outPath, scenarioPath}, tag + "_file");
+  EXPECT_EQ(toFile.status, 1);
+  EXPECT_EQ(toFile.err, message);
+  EXPECT_EQ(toFile.out, "");
+  EXPECT_EQ(readText(outPath), completed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StopDuringTheSteps,
+    ::testing::Values(MidRunStop{"BlockError", kStopWithErrorStatus, kStopErrorStatus},
+                      MidRunStop{"HostError", kStopWithHostError,
+                                 "host error: outputSignal: output port 5 outside the 5 declared"}),
+    [](const ::testing::TestParamInfo<MidRunStop>& info) { return info.param.name; });
+
+TEST(KelvaraSim, NamesAScenarioFileItCannotOpenAndWhy) {
+  const struct {
+    const char* tag;
+    std::string path;
+    std::string reason;
+  } cases[] = {
+      {"missing_scenario", workPath("no_such_scenario.csv"), std::strerror(ENOENT)},
+      {"directory_scenario", KELVARA_TEST_WORK_DIR, "a directory, not a regular file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tag);
+    const ProgramRun run = runSim({c.path}, c.tag);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err,
+              "kelvara-sim: " + c.path + ": cannot open the scenario file: " + c.reason + "\n");
+    EXPECT_EQ(run.out, "");
+  }
+}
 
 TEST(KelvaraSim, HelpExplainsTheFormat) {
   const ProgramRun run = runSim({"--help"}, "help");

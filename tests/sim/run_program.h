@@ -137,7 +137,11 @@ inline ProgramRun runSim(const std::vector<std::string>& args, const std::string
   ProgramRun run;
   run.status = runProgram(args, base + ".stdout", base + ".stderr");
   run.out = readText(base + ".stdout");
-  run.err = readText(base + ".stderr");
+  // Messages go to standard error in text mode, which ends lines with CR LF
+  // on Windows; the tests compare them with LF line ends.
+  for (char c : readText(base + ".stderr")) {
+    if (c != '\r') run.err += c;
+  }
   return run;
 }
 

@@ -2,11 +2,16 @@
 // the line and the column.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <ostream>
 #include <string>
 
 #include "platform/sim/scenario.h"
+#include "sim/run_program.h"
 
 namespace {
 
@@ -142,9 +147,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "bad.csv:1: column 2 (command): column given twice"},
         BadFile{"BadNumber",
                 header() + row() + "\n" + row().replace(row().find(",24,"), 4, ",5o000,"),
-                "bad.csv:4: column 24 (gridFrequency): bad number \"5o000\""},
+                "bad.csv:4: column 24 (\"gridFrequency\"): bad number \"5o000\""},
         BadFile{"NumberWithTrailingText", header() + row().replace(0, 1, "1 V"),
-                "bad.csv:2: column 1 (command): bad number \"1 V\""},
+                "bad.csv:2: column 1 (\"command\"): bad number \"1 V\""},
         BadFile{"EmptyCellInFirstRow", header() + row().replace(0, 1, ""),
                 "bad.csv:2: column 1 (command): empty cell in the first row"},
         BadFile{"ZeroSteps", header("steps") + row("0"),
@@ -162,5 +167,56 @@ INSTANTIATE_TEST_SUITE_P(
                 "bad.csv:3: no data rows"},
         BadFile{"EmptyFile", "", "bad.csv:1: no header row"}),
     [](const ::testing::TestParamInfo<BadFile>& info) { return info.param.name; });
+
+struct UnopenedFile {
+  const char* name;
+  std::string path;
+  std::string reason;  // after "<path>: cannot open the scenario file: "
+};
+void PrintTo(const UnopenedFile& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class ScenarioFileNotOpened : public ::testing::TestWithParam<UnopenedFile> {};
+
+TEST_P(ScenarioFileNotOpened, GivesTheFileAndTheReason) {
+  const UnopenedFile& c = GetParam();
+  kp::Scenario scenario;
+  scenario.rows.resize(1);  // an earlier read's rows do not survive
+  std::string error;
+  EXPECT_FALSE(kp::readScenarioFile(c.path, scenario, error));
+  EXPECT_EQ(error, c.path + ": cannot open the scenario file: " + c.reason);
+  EXPECT_TRUE(scenario.rows.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ScenarioFileNotOpened,
+                         ::testing::Values(UnopenedFile{"Missing", workPath("no_such_scenario.csv"),
+                                                        std::strerror(ENOENT)},
+                                           UnopenedFile{"Directory", KELVARA_TEST_WORK_DIR,
+                                                        "a directory, not a regular file"}),
+                         [](const ::testing::TestParamInfo<UnopenedFile>& info) {
+                           return info.param.name;
+                         });
+
+TEST(ScenarioFileNotOpened, WithoutReadPermissionSaysSo) {
+  namespace fs = std::filesystem;
+  const std::string path = workPath("unreadable.csv");
+  std::error_code ignored;
+  fs::remove(path, ignored);
+  writeText(path, header() + row());
+  fs::permissions(path, fs::perms::owner_write, ignored);
+  std::FILE* probe = std::fopen(path.c_str(), "rb");
+  if (probe != nullptr) {
+    std::fclose(probe);
+    fs::remove(path, ignored);
+    GTEST_SKIP() << "this user reads a file without read permission (root, or a system without "
+                    "POSIX permissions): the refusal cannot be produced here";
+  }
+  kp::Scenario scenario;
+  std::string error;
+  EXPECT_FALSE(kp::readScenarioFile(path, scenario, error));
+  EXPECT_EQ(error, path + ": cannot open the scenario file: " + std::strerror(EACCES));
+  fs::remove(path, ignored);
+}
 
 }  // namespace
