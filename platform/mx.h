@@ -17,13 +17,16 @@ mxArray* mxCreateString(const char* text);
 // The first value as a double: a number array's value, a text's first character
 // code, 0.0 for an empty text, a handle or a null array.
 double mxGetScalar(const mxArray* array);
-// Frees an array; null is ignored, as is everything while no runtime is bound.
+// Frees an array; null is ignored, as is everything while no runtime is bound
+// and the error object of a call without a runtime.
 void mxDestroyArray(mxArray* array);
 // Calls a MATLAB function of the bound runtime's session. Answers null on
 // success and an error object when the function raised an error (or does not
 // exist); a function may raise an error after assigning an output slot. An
 // output slot the function does not assign keeps its value. Without a bound
-// runtime nothing is called: null, and no slot is assigned.
+// runtime there is no MATLAB to call: the call fails with an error object of
+// the interface's own (freeing it is allowed and does nothing), and no slot is
+// assigned.
 mxArray* mexCallMATLABWithTrapWithObject(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[],
                                          const char* functionName);
 

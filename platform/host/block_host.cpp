@@ -80,6 +80,11 @@ void BlockHost::recordHostError(const std::string& message) {
 }
 
 void BlockHost::apply() {
+  const SimulationPhase phase = block_.phase;
+  if (driver_ != nullptr && phase != SimulationPhase::Fresh &&
+      phase != SimulationPhase::Terminated) {
+    driver_->terminate(&block_);
+  }
   std::fill(registered_.begin(), registered_.end(), false);
   hostErrors.clear();
   serviceCalls.clear();
@@ -298,18 +303,29 @@ bool BlockHost::allocateSignals(std::string& error) {
   return true;
 }
 
-void BlockHost::setBusElement(int32_t port, int32_t element, double value) {
-  if (port < 0 || port >= static_cast<int32_t>(inputStorage_.size())) return;
+// Where an element's double lies in the signal of a bus input port: inside the
+// bus object's size and inside the signal the host allocated for the port (a
+// bus redefined after allocateSignals may claim more). Bounds are formed in
+// 64 bits, so an offset or a size near the int32 limits cannot wrap. Null for
+// a port without a bus type or an element outside the bus.
+unsigned char* BlockHost::busElementSlot(int32_t port, int32_t element) {
+  if (port < 0 || port >= static_cast<int32_t>(inputStorage_.size())) return nullptr;
   const BusLayout* bus = busOfType(block_.inputs[port].dataType);
   if (bus == nullptr || element < 0 || element >= static_cast<int32_t>(bus->offsets.size())) {
-    return;
+    return nullptr;
   }
-  const int32_t offset = bus->offsets[static_cast<std::size_t>(element)];
-  // 64-bit bound: a size near INT32_MIN must not wrap.
-  if (offset < 0 || int64_t{offset} > int64_t{bus->size} - kDoubleBytes) return;
-  auto* bytes =
-      reinterpret_cast<unsigned char*>(inputStorage_[static_cast<std::size_t>(port)].data());
-  std::memcpy(bytes + offset, &value, sizeof value);
+  std::vector<double>& signal = inputStorage_[static_cast<std::size_t>(port)];
+  const int64_t offset = bus->offsets[static_cast<std::size_t>(element)];
+  const int64_t end =
+      std::min<int64_t>(bus->size, static_cast<int64_t>(signal.size() * sizeof(double)));
+  if (offset < 0 || offset > end - kDoubleBytes) return nullptr;
+  return reinterpret_cast<unsigned char*>(signal.data()) + offset;
+}
+
+void BlockHost::setBusElement(int32_t port, int32_t element, double value) {
+  if (unsigned char* slot = busElementSlot(port, element)) {
+    std::memcpy(slot, &value, sizeof value);
+  }
 }
 
 double* BlockHost::inputDoubles(int32_t port) {
@@ -329,20 +345,12 @@ StepOutputs BlockHost::outputs() const {
 }
 
 void BlockHost::loadBus(int32_t port, const double* values, int32_t count) {
-  if (port >= static_cast<int32_t>(inputStorage_.size())) return;
-  const BusLayout* bus = busOfType(block_.inputs[port].dataType);
-  if (bus == nullptr) return;
-  auto* bytes =
-      reinterpret_cast<unsigned char*>(inputStorage_[static_cast<std::size_t>(port)].data());
-  const int32_t elements = std::min(count, static_cast<int32_t>(bus->offsets.size()));
-  for (int32_t e = 0; e < elements; ++e) {
-    const int32_t offset = bus->offsets[static_cast<std::size_t>(e)];
-    if (offset >= 0 && offset <= bus->size - kDoubleBytes) {
-      std::memcpy(bytes + offset, &values[e], sizeof(double));
-    }
-  }
+  for (int32_t e = 0; e < count; ++e) setBusElement(port, e, values[e]);
 }
 
+// A double input port gets the step's values only when it is still the
+// double port of the block's width and its signal holds them; a port the host
+// retyped (to a bus, another width) keeps its signal as it is.
 void BlockHost::loadInputs(const StepInputs& inputs) {
   loadBus(0, inputs.settings, 9);
   loadBus(7, inputs.specification, 10);
@@ -351,9 +359,14 @@ void BlockHost::loadInputs(const StepInputs& inputs) {
                               inputs.negativeSequenceVoltage, inputs.activePower};
   const int32_t widths[6] = {1, 3, 1, 3, 3, 1};
   for (int32_t p = 1; p <= 6; ++p) {
-    double* target = inputDoubles(p);
-    if (target == nullptr || block_.inputs[p].width != widths[p - 1]) continue;
-    std::memcpy(target, sources[p - 1], sizeof(double) * static_cast<std::size_t>(widths[p - 1]));
+    if (p >= static_cast<int32_t>(inputStorage_.size())) break;
+    const InputPort& port = block_.inputs[p];
+    const std::vector<double>& signal = inputStorage_[static_cast<std::size_t>(p)];
+    const auto width = static_cast<std::size_t>(widths[p - 1]);
+    if (port.dataType != kTypeDouble || port.width != widths[p - 1] || signal.size() < width) {
+      continue;
+    }
+    std::memcpy(inputDoubles(p), sources[p - 1], sizeof(double) * width);
   }
 }
 

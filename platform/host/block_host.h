@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/block_callbacks_interface.h"
 #include "platform/host/host_runtime.h"
 #include "platform/host/step_inputs.h"
 #include "platform/matlab_session.h"
@@ -85,7 +86,14 @@ class BlockHost {
 
   // Replaces the bus object of the same name, or adds one.
   void defineBus(const BusLayout& layout);
-  // A fresh per-block structure with the script's host values and services.
+  // The callbacks that drive this host's block (null: none known); the host
+  // ends a simulation through them when it starts a new one. They must stay
+  // alive while the host may call apply().
+  void drivenBy(BlockCallbacks* callbacks) { driver_ = callbacks; }
+  // A fresh per-block structure with the script's host values and services,
+  // for a new simulation. One still under way (a callback delivered and no
+  // mdlTerminate yet) is ended first, as the host ends every simulation: the
+  // driver delivers mdlTerminate, so the block frees what it holds.
   void apply();
 
   SimStruct* block() { return &block_; }
@@ -107,8 +115,13 @@ class BlockHost {
   // port its doubles, each output its doubles (0.0). False with a message when
   // a port's declaration has no signal layout.
   bool allocateSignals(std::string& error);
+  // Writes one element of a bus input's signal; ignored unless the element's
+  // double lies inside both the bus object and the port's signal.
   void setBusElement(int32_t port, int32_t element, double value);
-  // Writes the inputs of one step into the signals (ports as the block declares them).
+  // Writes the inputs of one step into the signals, each bus element as
+  // setBusElement does; a double input gets its values only while it is the
+  // double port of the block's width with a signal that holds them (a port
+  // the host retyped keeps its signal unchanged).
   void loadInputs(const StepInputs& inputs);
   double* inputDoubles(int32_t port);
   double output(int32_t port) const;
@@ -123,11 +136,13 @@ class BlockHost {
   int32_t answerTypeSize(const char* path, int32_t typeId, int32_t attribute);
 
  private:
+  unsigned char* busElementSlot(int32_t port, int32_t element);
   void loadBus(int32_t port, const double* values, int32_t count);
 
   bool knownType(int32_t typeId) const;
 
   BlockRuntime runtime_{&matlab};
+  BlockCallbacks* driver_ = nullptr;
   std::vector<BusLayout> buses_;
   std::vector<bool> registered_;
   std::string modelName_;

@@ -50,7 +50,10 @@ mxArray* tableCreateString(const HostRuntime* self, const char* text) {
   return createText(text, self);
 }
 
+// An array that no runtime made (the error object a module's interface
+// answers for a MATLAB call without a runtime) is not the host's to free.
 void tableDestroyArray(const HostRuntime* /*self*/, mxArray* array) {
+  if (runtimeOf(array) == nullptr) return;
   destroyArray(array);
 }
 

@@ -86,12 +86,21 @@ const HostRuntime* runtimeOfBlock(const SimStruct* s) {
 }
 }  // namespace
 
+// The arrays made at binding serve a call only for the bound block while its
+// structure still carries the runtime they were made for; otherwise the
+// gateway would bind a runtime the block no longer has. The structure's own
+// field is compared, so the step's path needs no look-up of the default.
+inline bool ModuleCallbacks::servesBound(const SimStruct* s) const {
+  return s == bound_ && s->runtime == boundCarried_;
+}
+
 ModuleCallbacks::ModuleCallbacks(const LoadedModule& module, SimStruct* s)
     : gateway_(module.gateway()),
       bound_(s),
       runtime_(runtimeOfBlock(s)),
       handle_(createHandle(s, runtime_)),
-      taskZero_(createScalar(0, runtime_)) {
+      taskZero_(createScalar(0, runtime_)),
+      boundCarried_(s->runtime) {
   for (int m = 0; m < 10; ++m) methods_[m] = createScalar(m, runtime_);
 }
 
@@ -107,7 +116,7 @@ ModuleCallbacks::~ModuleCallbacks() {
 void ModuleCallbacks::call(SimStruct* s, GatewayMethod method) {
   if (!admitCallback(s, method)) return;
   const HostRuntime* runtime = runtimeOfBlock(s);
-  const bool bound = s == bound_ && runtime == runtime_;
+  const bool bound = servesBound(s);
   mxArray* methodArray =
       bound ? methods_[static_cast<int>(method)] : createScalar(static_cast<int>(method), runtime);
   mxArray* handle = bound ? handle_ : createHandle(s, runtime);
@@ -155,7 +164,7 @@ void ModuleCallbacks::start(SimStruct* s) {
   call(s, GatewayMethod::Start);
 }
 void ModuleCallbacks::outputs(SimStruct* s, int taskId) {
-  if (s == bound_ && taskId == 0) {
+  if (taskId == 0 && servesBound(s)) {
     if (!admitCallback(s, GatewayMethod::Outputs)) return;
     const mxArray* prhs[3] = {methods_[static_cast<int>(GatewayMethod::Outputs)], handle_,
                               taskZero_};

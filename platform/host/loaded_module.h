@@ -61,6 +61,7 @@ class ModuleCallbacks : public BlockCallbacks {
  private:
   void call(SimStruct* s, GatewayMethod method);
   void callWith(SimStruct* s, GatewayMethod method, int first, int second);
+  bool servesBound(const SimStruct* s) const;
 
   MexGatewayFn gateway_;
   SimStruct* bound_;
@@ -68,6 +69,7 @@ class ModuleCallbacks : public BlockCallbacks {
   mxArray* handle_;
   mxArray* methods_[10];
   mxArray* taskZero_;
+  const HostRuntime* boundCarried_;  // the bound structure's runtime field then (null: default)
 };
 
 }  // namespace kp

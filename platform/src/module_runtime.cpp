@@ -2,10 +2,18 @@
 // interface and allocation functions that forward to it.
 #include "platform/host_runtime.h"
 #include "platform/mx.h"
+#include "platform/mx_array.h"
 
 namespace {
 const kp::HostRuntime* boundRuntime = nullptr;
-}
+
+// The answer of a MATLAB call while no runtime is bound, as a host without
+// MATLAB gives it: an error object. No array layer is bound to make one, so
+// the interface keeps this one; it belongs to no runtime, and a host frees
+// only arrays of its runtimes.
+char noSessionMessage[] = "No MATLAB session: no host runtime is bound";
+mxArray noSessionError{nullptr, kp::ArrayKind::ErrorObject, 0.0, nullptr, noSessionMessage};
+}  // namespace
 
 namespace kp {
 
@@ -35,6 +43,6 @@ void mxDestroyArray(mxArray* array) {
 
 mxArray* mexCallMATLABWithTrapWithObject(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[],
                                          const char* functionName) {
-  if (boundRuntime == nullptr) return nullptr;
+  if (boundRuntime == nullptr) return &noSessionError;
   return boundRuntime->callMatlab(boundRuntime, nlhs, plhs, nrhs, prhs, functionName);
 }

@@ -35,6 +35,7 @@ struct HostedModule {
     host.script.sfunctionName = name;
     host.apply();
     callbacks = std::make_unique<kp::ModuleCallbacks>(module, host.block());
+    host.drivenBy(callbacks.get());
     simulation = std::make_unique<kp::Simulation>(*callbacks, host);
   }
   kp::BlockHost host;

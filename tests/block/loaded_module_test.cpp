@@ -195,6 +195,73 @@ TEST(OneModuleOneBlock, ASecondBlockOfTheSameModuleIsRefused) {
   second.simulation->terminate();
 }
 
+// A host that starts a new simulation of a block still started ends that
+// simulation first: mdlTerminate frees the block's table and the module serves
+// another block.
+TEST(OneModuleOneBlock, ANewSimulationOfAStartedBlockEndsTheStartedOne) {
+  auto module = load(KELVARA_MODULE_A);
+  ASSERT_NE(module, nullptr);
+  HostedModule first(*module, KELVARA_MODULE_A_NAME);
+  HostedModule second(*module, KELVARA_MODULE_A_NAME);
+  const int64_t memory = kp::liveAllocationCount();
+  std::string error;
+  ASSERT_TRUE(first.simulation->setUp(error)) << error;
+  ASSERT_EQ(kp::liveAllocationCount(), memory + 1);  // the bus element table
+
+  first.host.apply();
+  EXPECT_EQ(kp::liveAllocationCount(), memory);
+  EXPECT_TRUE(first.host.hostErrors.empty());
+  ASSERT_TRUE(second.simulation->setUp(error)) << error;
+  second.simulation->terminate();
+
+  // The new simulation of the first block runs as any other.
+  ASSERT_TRUE(first.simulation->setUp(error)) << error;
+  expectTheBundledRun(first);
+  first.simulation->terminate();
+  EXPECT_EQ(kp::liveAllocationCount(), memory);
+}
+
+// Every call of the host carries the runtime the block's structure carries at
+// that moment, the step's own path too: the arrays made when the callbacks
+// were bound serve only while the block still carries the runtime they were
+// made for (the recording module notes the runtime of each call).
+TEST(LoadedModule, EveryCallCarriesTheRuntimeTheBlockCarriesNow) {
+  auto module = load(KELVARA_RECORDING_MODULE);
+  ASSERT_NE(module, nullptr);
+  kp::BlockHost host;
+  SimStruct* s = host.block();
+  kp::ModuleCallbacks callbacks(*module, s);
+  callbacks.initializeSizes(s);
+  callbacks.initializeSampleTimes(s);
+  callbacks.setWorkWidths(s);
+  callbacks.start(s);
+  EXPECT_EQ(s->userData, host.runtime());
+
+  kp::BlockRuntime other;
+  const struct {
+    const char* name;
+    const kp::HostRuntime* carried;  // by the block's structure
+    const kp::HostRuntime* expected;
+  } cases[] = {
+      {"the runtime the callbacks were bound with", host.runtime(), host.runtime()},
+      {"another runtime", other.table(), other.table()},
+      {"none: the host's default", nullptr, kp::defaultRuntime()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    s->runtime = c.carried;
+    for (const int task : {0, 1}) {
+      s->userData = nullptr;
+      callbacks.outputs(s, task);
+      EXPECT_EQ(s->userData, c.expected) << "task " << task;
+    }
+  }
+  s->runtime = other.table();
+  callbacks.terminate(s);
+  EXPECT_EQ(s->userData, other.table());
+  EXPECT_TRUE(host.hostErrors.empty());
+}
+
 // The host counts what a module makes: the module's input array of the
 // MATLAB call while it runs, and the bus element table from start to
 // terminate; an answer with both an error object and an output leaves

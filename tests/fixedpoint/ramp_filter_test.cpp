@@ -39,7 +39,6 @@ TEST(RampFilterState, ConstructionOverAPatternStartsAtZero) {
   PatternStorage<RampFilter> storage;
   const RampFilter& filter = storage.construct();
   EXPECT_EQ(rampFields(filter), std::make_tuple(0U, uint8_t{0}, 0, 0, int64_t{0}, int64_t{0}));
-  EXPECT_EQ(rampFields(filter), rampFields(staticFilter));
 }
 
 TEST(RampFilterConfigure, StoresScaleTargetRateAndMode) {

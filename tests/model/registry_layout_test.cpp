@@ -82,17 +82,21 @@ TEST(ModelRegistry, ACopyLeavesAndTheGlobalsKeepTheirPlaces) {
   ObjectConfigurable* before[262];
   ASSERT_EQ(ObjectRegistry::objectCount, 262u);
   for (uint32_t i = 0; i < 262; ++i) before[i] = ObjectRegistry::objects[i];
+  resetAll();
+  const uint32_t globalsMissing = collectMissing();
   {
     QorIrradiationRamp copy = controlState.irradiationRamp;
     ASSERT_EQ(ObjectRegistry::objectCount, 269u);
     EXPECT_EQ(ObjectRegistry::objects[262], &copy);
     EXPECT_EQ(ObjectRegistry::objects[268], &copy.fallingGradient);
+    // While it lives the walks reach it: its two mandatory ranges report too.
+    EXPECT_EQ(collectMissing(), globalsMissing + 2u);
   }
   ASSERT_EQ(ObjectRegistry::objectCount, 262u);
   for (uint32_t i = 0; i < 262; ++i) EXPECT_EQ(ObjectRegistry::objects[i], before[i]) << i;
   // The walks reach the globals only.
   resetAll();
-  EXPECT_GE(collectMissing(), 28u + 23u);
+  EXPECT_EQ(collectMissing(), globalsMissing);
 }
 
 // Nothing is loaded in a fresh module, so every mandatory value reports. The

@@ -150,6 +150,123 @@ TEST(BlockHost, BusOfImpossibleSizeIsRefused) {
   }
 }
 
+// A host whose block declared its eight inputs as the block does (the buses
+// on ports 0 and 7, doubles of widths 1, 3, 1, 3, 3, 1 between) and one
+// output, with a third bus "Small" (one element, 8 bytes) to retype a port to.
+struct EightInputs {
+  EightInputs() {
+    host.defineBus(kp::BusLayout::packed("Small", 1));
+    SimStruct* s = host.block();
+    kp::registerInputPortCount(s, 8);
+    kp::registerOutputPortCount(s, 1);
+    s->inputs[0].dataType = busType("QOR_UserSettings");
+    s->inputs[7].dataType = busType("InverterSpecification");
+    const int32_t widths[6] = {1, 3, 1, 3, 3, 1};
+    for (int32_t p = 1; p <= 6; ++p) {
+      s->inputs[p].dataType = kp::kTypeDouble;
+      s->inputs[p].width = widths[p - 1];
+    }
+    s->outputs[0].dataType = kp::kTypeDouble;
+    s->outputs[0].width = 1;
+  }
+  int32_t busType(const char* name) {
+    int32_t id = kp::kTypeInvalid;
+    kp::BusTypeRegistration registration{name, &id};
+    kp::callGenericService(host.block(), kp::kServiceRegisterBusType, 0, &registration);
+    return id;
+  }
+  // Every input of a step with a value of its own, none 0.
+  static kp::StepInputs inputs() {
+    kp::StepInputs in;
+    double value = 1.0;
+    for (double& v : in.settings) v = value++;
+    for (double& v : in.specification) v = value++;
+    for (double* port : {in.powerSetpoint, in.gridFrequency, in.activePower}) port[0] = value++;
+    for (double* port :
+         {in.phaseVoltages, in.positiveSequenceVoltage, in.negativeSequenceVoltage}) {
+      for (int i = 0; i < 3; ++i) port[i] = value++;
+    }
+    return in;
+  }
+  kp::BlockHost host;
+};
+
+double busElement(SimStruct* s, int32_t port, int32_t offset) {
+  double value = 0.0;
+  std::memcpy(&value, static_cast<const unsigned char*>(s->inputs[port].signal) + offset,
+              sizeof value);
+  return value;
+}
+
+// A signal the host laid out for one port type and then fed as another: the
+// step's values and single bus elements go only where the port's signal holds
+// them, inside its bus object, and nothing is written outside (the sanitizer
+// build checks every byte). What a port cannot take keeps the signal's zeros.
+TEST(BlockHost, InputsAreWrittenOnlyInsideThePortsSignal) {
+  struct Case {
+    const char* name;
+    bool signals;                              // allocateSignals succeeds
+    std::function<void(EightInputs&)> before;  // the signals are allocated
+    std::function<void(EightInputs&)> after;
+    // After loadInputs, and again after every element of ports 0, 2 and 7 is
+    // set to -1.0.
+    std::function<void(EightInputs&, bool elementsSet)> expect;
+  };
+  const auto nothing = [](EightInputs&) {};
+  const Case cases[] = {
+      // 24 bytes of phase voltages must not go into a one-element bus of 8.
+      {"double port of width 3 retyped to an 8-byte bus", true,
+       [](EightInputs& f) { f.host.block()->inputs[2].dataType = f.busType("Small"); }, nothing,
+       [](EightInputs& f, bool elementsSet) {
+         EXPECT_EQ(f.host.inputDoubles(2)[0], elementsSet ? -1.0 : 0.0);
+         EXPECT_EQ(f.host.inputDoubles(1)[0], 20.0);  // the other ports as always
+         EXPECT_EQ(f.host.inputDoubles(3)[0], 21.0);
+         EXPECT_EQ(busElement(f.host.block(), 0, 64), elementsSet ? -1.0 : 9.0);
+       }},
+      // Port 4 got one double, then its width went back to 3.
+      {"double port widened after its signal was allocated", true,
+       [](EightInputs& f) { f.host.block()->inputs[4].width = 1; },
+       [](EightInputs& f) { f.host.block()->inputs[4].width = 3; },
+       [](EightInputs& f, bool) { EXPECT_EQ(f.host.inputDoubles(4)[0], 0.0); }},
+      // The settings bus redefined to 800 bytes, its elements 100 bytes apart,
+      // after its signal got the 72 bytes of the packed bus: only element 0
+      // lies inside the signal.
+      {"bus redefined larger than its signal", true, nothing,
+       [](EightInputs& f) {
+         kp::BusLayout wide{"QOR_UserSettings", {}, 800};
+         for (int32_t e = 0; e < 9; ++e) wide.offsets.push_back(100 * e);
+         f.host.defineBus(wide);
+       },
+       [](EightInputs& f, bool elementsSet) {
+         EXPECT_EQ(busElement(f.host.block(), 0, 0), elementsSet ? -1.0 : 1.0);
+         EXPECT_EQ(busElement(f.host.block(), 0, 64), 0.0);
+       }},
+      // A size near INT32_MIN: the host refuses the signals, and no bound may
+      // wrap to let a write through.
+      {"bus of size INT32_MIN", false,
+       [](EightInputs& f) {
+         kp::BusLayout broken = kp::BusLayout::packed("QOR_UserSettings", 9);
+         broken.size = INT32_MIN;
+         f.host.defineBus(broken);
+       },
+       nothing, [](EightInputs&, bool) {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EightInputs f;
+    c.before(f);
+    std::string error;
+    EXPECT_EQ(f.host.allocateSignals(error), c.signals) << error;
+    c.after(f);
+    f.host.loadInputs(EightInputs::inputs());
+    c.expect(f, false);
+    for (const int32_t port : {0, 2, 7}) {
+      for (int32_t e = 0; e < 10; ++e) f.host.setBusElement(port, e, -1.0);
+    }
+    c.expect(f, true);
+  }
+}
+
 // A host with 8 input ports, 5 output ports, 2 DWork vectors and 1 sample
 // time declared, which records host errors instead of aborting.
 struct DeclaredHost {
@@ -280,6 +397,13 @@ TEST(StrictHost, AHostErrorAbortsUnlessTheHostOnlyRecordsIt) {
   kp::BlockHost host;
   EXPECT_DEATH(kp::setInputWidth(host.block(), 0, 1),
                "stand-in host error: setInputWidth: input port 0 outside the 0 declared");
+
+  // Recording only: the error is kept and the caller goes on.
+  host.abortOnHostError = false;
+  kp::setInputWidth(host.block(), 0, 1);
+  kp::setInputWidth(host.block(), 1, 1);
+  ASSERT_EQ(host.hostErrors.size(), 2u);
+  EXPECT_EQ(host.hostErrors[1], "setInputWidth: input port 1 outside the 0 declared");
 }
 
 TEST(LoadedModule, ExpectedNameIsTheFileNameWithoutExtension) {

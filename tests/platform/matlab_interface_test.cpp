@@ -45,7 +45,8 @@ TEST(MxArrays, HoldTextNumbersAndHandlesAndAreCounted) {
 }
 
 // What a module makes and frees goes to the bound runtime, so the host counts
-// it; with no runtime bound, nothing is made.
+// it; with no runtime bound, nothing is made and a MATLAB call fails, as in a
+// host without MATLAB: an error object, no output assigned.
 TEST(ModuleRuntime, ArraysAndMemoryOfAModuleAreTheHosts) {
   const int64_t arrays = kp::liveArrayCount();
   const int64_t memory = kp::liveAllocationCount();
@@ -54,8 +55,10 @@ TEST(ModuleRuntime, ArraysAndMemoryOfAModuleAreTheHosts) {
   EXPECT_EQ(kp::hostAllocate(16), nullptr);
   mxArray* input = nullptr;
   mxArray* output[1] = {nullptr};
-  EXPECT_EQ(mexCallMATLABWithTrapWithObject(1, output, 1, &input, "rtwenvironmentmode"), nullptr);
+  mxArray* failure = mexCallMATLABWithTrapWithObject(1, output, 1, &input, "rtwenvironmentmode");
+  EXPECT_TRUE(kp::isErrorObject(failure));
   EXPECT_EQ(output[0], nullptr);
+  mxDestroyArray(failure);
   mxDestroyArray(nullptr);
   kp::hostFree(nullptr);
   EXPECT_EQ(kp::liveArrayCount(), arrays);
@@ -78,6 +81,12 @@ TEST(ModuleRuntime, ArraysAndMemoryOfAModuleAreTheHosts) {
   mxDestroyArray(text);
   EXPECT_EQ(kp::liveAllocationCount(), memory);
   EXPECT_EQ(kp::liveArrayCount(), arrays);
+
+  // The failure of a call without a runtime is no array of the host's: freeing
+  // it later, with a runtime bound, leaves the host's arrays alone.
+  mxDestroyArray(failure);
+  EXPECT_EQ(kp::liveArrayCount(), arrays);
+  EXPECT_TRUE(kp::isErrorObject(failure));
   kp::bindHostRuntime(nullptr);
 }
 

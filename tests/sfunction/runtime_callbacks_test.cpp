@@ -304,14 +304,19 @@ TEST(BusElementTable, ASecondStartReplacesTheTable) {
   kp::BlockHost host;
   setUp(host);
   SimStruct* s = host.block();
+  const int64_t memory = kp::liveAllocationCount();
   mdlStart(s);
   mdlStart(s);  // the first table is freed, not leaked
   ASSERT_NE(s->userData, nullptr);
+  EXPECT_EQ(kp::liveAllocationCount(), memory + 1);
   EXPECT_EQ(tableOf(s)[3], 8);
   mdlTerminate(s);
+  EXPECT_EQ(kp::liveAllocationCount(), memory);
   mdlStart(s);
   EXPECT_NE(s->userData, nullptr);
+  EXPECT_EQ(kp::liveAllocationCount(), memory + 1);
   mdlTerminate(s);
+  EXPECT_EQ(kp::liveAllocationCount(), memory);
 }
 
 // A bus whose type the host cannot name is refused before any element query:

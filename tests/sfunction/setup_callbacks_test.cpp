@@ -308,6 +308,23 @@ INSTANTIATE_TEST_SUITE_P(
         DWorkCase{"ExternalModeMode3", 3, 3, A::Value, 1, false, 0, 0, 2, false}),
     [](const ::testing::TestParamInfo<DWorkCase>& info) { return info.param.name; });
 
+// Without a host runtime there is no MATLAB: the query fails as when the
+// function raises an error, and nothing is left behind.
+TEST(SetupCallbacks, WithoutARuntimeTheQueryFails) {
+  kp::BlockHost host;
+  host.script.simulationMode = 2;
+  host.script.codeGenerationMode = 1;
+  SimStruct* s = prepare(host);
+  kp::bindHostRuntime(nullptr);
+  const int64_t arraysBefore = kp::liveArrayCount();
+  mdlInitializeSizes(s);
+  EXPECT_STREQ(s->errorStatus, kQueryFailed);
+  EXPECT_EQ(simTargetFlag, -1);
+  EXPECT_EQ(s->numDWork, 0);
+  EXPECT_EQ(host.matlab.calls, 0);
+  EXPECT_EQ(kp::liveArrayCount(), arraysBefore);
+}
+
 TEST(SetupCallbacks, SimTargetFlagIsKeptUntilTheNextQuery) {
   kp::BlockHost host;
   host.script.simulationMode = 2;
