@@ -171,6 +171,10 @@ LibraryState::LibraryState(const void* inside) {
     if ((section.sh_flags & SHF_TLS) != 0) {
       fail(path, "thread-local state cannot be restored", name.c_str());
     }
+    if (name == "__sancov_cntrs" && section.sh_size != 0) {
+      edgeCounters_ = reinterpret_cast<unsigned char*>(segments.base + section.sh_addr);
+      edgeCounterBytes_ = section.sh_size;
+    }
     if (toolSection(name) || section.sh_size == 0) continue;
     if (!stateSection(name)) fail(path, "a writable section of unknown contents", name.c_str());
 
@@ -194,6 +198,17 @@ LibraryState::LibraryState(const void* inside) {
   // The input that follows the load starts with an empty cache like every
   // input after a restore.
   forgetCheckedTypes();
+}
+
+std::vector<unsigned char> LibraryState::edgeCounts() const {
+  std::vector<unsigned char> counts(edgeCounterBytes_);
+  copyUnchecked(counts.data(), edgeCounters_, edgeCounterBytes_);
+  return counts;
+}
+
+void LibraryState::clearEdgeCounts() const {
+  const std::vector<unsigned char> zeros(edgeCounterBytes_, 0);
+  copyUnchecked(edgeCounters_, zeros.data(), edgeCounterBytes_);
 }
 
 void LibraryState::restore() const {

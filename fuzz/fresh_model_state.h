@@ -54,6 +54,13 @@ class LibraryState {
   // Bytes saved, in all.
   size_t bytes() const { return saved_.size(); }
 
+  // The library's libFuzzer edge counters (one 8-bit count per edge, empty
+  // when the library has none), and setting them all to 0. libFuzzer clears
+  // and reads them around every input; these are for checks made before it
+  // runs any.
+  std::vector<unsigned char> edgeCounts() const;
+  void clearEdgeCounts() const;
+
  private:
   struct Range {
     unsigned char* address;
@@ -62,4 +69,6 @@ class LibraryState {
   };
   std::vector<Range> ranges_;
   std::vector<unsigned char> saved_;
+  unsigned char* edgeCounters_ = nullptr;
+  size_t edgeCounterBytes_ = 0;
 };
