@@ -54,6 +54,37 @@ __attribute__((no_sanitize("address", "coverage"))) void copyUnchecked(unsigned 
   for (size_t i = words * 8; i < size; ++i) toBytes[i] = fromBytes[i];
 }
 
+// The undefined-behaviour sanitizer's cache of verified (vtable, static type)
+// pairs: an array of 64-bit hashes, 0 meaning an empty slot. The runtime
+// defines and exports it, and instrumented code reads and compares its slots
+// inline; its size is taken from the symbol, not assumed. Absent when no code
+// of the process checks dynamic types.
+struct TypeCheckCache {
+  void* slots = nullptr;
+  size_t bytes = 0;
+};
+
+TypeCheckCache findTypeCheckCache() {
+  TypeCheckCache cache;
+  void* slots = dlsym(RTLD_DEFAULT, "__ubsan_vptr_type_cache");
+  if (slots == nullptr) return cache;
+  Dl_info info{};
+  void* entry = nullptr;  // the symbol's table entry
+  if (dladdr1(slots, &info, &entry, RTLD_DL_SYMENT) == 0 || entry == nullptr) {
+    fail(info.dli_fname, "the sanitizer's type cache has no symbol entry", nullptr);
+  }
+  const auto* symbol = static_cast<const ElfW(Sym)*>(entry);
+  if (symbol->st_size == 0) fail(info.dli_fname, "the sanitizer's type cache has no size", nullptr);
+  cache.slots = slots;
+  cache.bytes = symbol->st_size;
+  return cache;
+}
+
+void forgetCheckedTypes() {
+  static const TypeCheckCache cache = findTypeCheckCache();
+  if (cache.slots != nullptr) std::memset(cache.slots, 0, cache.bytes);
+}
+
 struct Segments {
   const void* inside;
   uintptr_t base = 0;
@@ -140,6 +171,10 @@ LibraryState::LibraryState(const void* inside) {
     if ((section.sh_flags & SHF_TLS) != 0) {
       fail(path, "thread-local state cannot be restored", name.c_str());
     }
+    if (name == "__sancov_cntrs" && section.sh_size != 0) {
+      edgeCounters_ = reinterpret_cast<unsigned char*>(segments.base + section.sh_addr);
+      edgeCounterBytes_ = section.sh_size;
+    }
     if (toolSection(name) || section.sh_size == 0) continue;
     if (!stateSection(name)) fail(path, "a writable section of unknown contents", name.c_str());
 
@@ -160,9 +195,24 @@ LibraryState::LibraryState(const void* inside) {
   if (ranges_.empty()) fail(path, "no .data or .bss", nullptr);
   for (const Range& range : ranges_)
     copyUnchecked(saved_.data() + range.offset, range.address, range.size);
+  // The input that follows the load starts with an empty cache like every
+  // input after a restore.
+  forgetCheckedTypes();
+}
+
+std::vector<unsigned char> LibraryState::edgeCounts() const {
+  std::vector<unsigned char> counts(edgeCounterBytes_);
+  copyUnchecked(counts.data(), edgeCounters_, edgeCounterBytes_);
+  return counts;
+}
+
+void LibraryState::clearEdgeCounts() const {
+  const std::vector<unsigned char> zeros(edgeCounterBytes_, 0);
+  copyUnchecked(edgeCounters_, zeros.data(), edgeCounterBytes_);
 }
 
 void LibraryState::restore() const {
   for (const Range& range : ranges_)
     copyUnchecked(range.address, saved_.data() + range.offset, range.size);
+  forgetCheckedTypes();
 }

@@ -12,6 +12,19 @@
 // writable section of any other name stops the process at start-up, so that
 // state the copy would miss cannot go unnoticed.
 //
+// One more piece of process state decides which code an input runs: the cache
+// in which the undefined-behaviour sanitizer remembers the (vtable, static
+// type) pairs it has verified for the checks of member calls and downcasts.
+// Every such check looks its pair up in the cache, which has a slot per hash
+// and keeps only the pair checked last, and takes one of two edges: hit, or
+// miss and a full check that then fills the slot. The check's verdict is the
+// same either way, but which edge an input takes depends on the pairs that
+// were checked before it, and so on the inputs that ran before it, which gave
+// every input coverage that changed with the order of the corpus. restore()
+// empties the cache too, as at process start, so that an input's edges depend
+// on the input alone (and on where the libraries were loaded, which places the
+// vtables and so decides which pairs share a slot).
+//
 // In the coverage build the profile runtime linked into the library keeps a
 // few words of its own in .data and .bss (its file name, the pool of value
 // profile nodes). They are set when the library is loaded and stay as they
@@ -34,11 +47,19 @@ class LibraryState {
   LibraryState(const LibraryState&) = delete;
   LibraryState& operator=(const LibraryState&) = delete;
 
-  // Copies the saved bytes back.
+  // Copies the saved bytes back and empties the sanitizer's cache of verified
+  // dynamic types, when the process has one.
   void restore() const;
 
   // Bytes saved, in all.
   size_t bytes() const { return saved_.size(); }
+
+  // The library's libFuzzer edge counters (one 8-bit count per edge, empty
+  // when the library has none), and setting them all to 0. libFuzzer clears
+  // and reads them around every input; these are for checks made before it
+  // runs any.
+  std::vector<unsigned char> edgeCounts() const;
+  void clearEdgeCounts() const;
 
  private:
   struct Range {
@@ -48,4 +69,6 @@ class LibraryState {
   };
   std::vector<Range> ranges_;
   std::vector<unsigned char> saved_;
+  unsigned char* edgeCounters_ = nullptr;
+  size_t edgeCounterBytes_ = 0;
 };

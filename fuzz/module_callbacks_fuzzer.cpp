@@ -729,9 +729,22 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
   gLoadProbe = simulateReference(kProbe, 1);
   gLoadState->restore();
   constexpr ProbeStep kDip[] = {{0, 2300}, {2, 2300}, {1, 2300}, {1, 1150}, {1, 1150}};
-  simulateReference(kDip, sizeof kDip / sizeof kDip[0]);
+  constexpr int32_t kDipSteps = sizeof kDip / sizeof kDip[0];
+  gLoadState->clearEdgeCounts();
+  simulateReference(kDip, kDipSteps);
+  const std::vector<unsigned char> dipEdges = gLoadState->edgeCounts();
   if (sameOutputs(simulateReference(kProbe, 1), gLoadProbe)) {
     std::fprintf(stderr, "the probe cannot see the state a voltage dip leaves\n");
+    std::abort();
+  }
+  // After a restore the dip takes each of the module's edges exactly as often
+  // as the first time, when only the probe had run before it: what an input
+  // covers depends on the input alone, not on the inputs before it.
+  gLoadState->restore();
+  gLoadState->clearEdgeCounts();
+  simulateReference(kDip, kDipSteps);
+  if (gLoadState->edgeCounts() != dipEdges) {
+    std::fprintf(stderr, "the module's edges depend on what ran before the restore\n");
     std::abort();
   }
   gLoadState->restore();
