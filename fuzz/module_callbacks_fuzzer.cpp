@@ -371,9 +371,8 @@ void outputsWithMalformedTask(Reader& in, SimStruct* s) {
 // 0xFE: a straight gateway call with a malformed task), a change byte (low 3
 // bits: number of changes), per change a position byte and a value. The host
 // stops at an error status. Every step of a served block must keep the
-// model's rules (output_properties.h) as far as they hold for a model that
-// earlier inputs left in any state (the checker starts ready: every input
-// starts after a reset of the reference inverter).
+// model's rules (output_properties.h); the module starts every input from its
+// load state (no reset yet, the constructors' parameters), as the checker does.
 void runSteps(Reader& in, kp::ModuleCallbacks& block, SimStruct* s, Signals& signals,
               OutputChecker& checker) {
   const int32_t steps = in.byte() % (kMaxSteps + 1);
@@ -802,9 +801,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
   kp::ModuleCallbacks block(*gModule, host.block());
   const int64_t arrays = kp::liveArrayCount();
-  // No parameter is ever loaded into the module, but earlier inputs leave
-  // its reactive mode and fault ride-through as they set them.
-  OutputChecker checker(OutputRules{65535, true, false}, true);
+  // No parameter is ever loaded into the module, and every input starts from
+  // its load state: the constructors' parameters, no reset yet.
+  OutputChecker checker(OutputRules{65535, true, true});
   simulate(in, host, block, plans, flags, more, checker);
   if (flags & kFlagSecondRun) {
     // A new simulation of the same block: a fresh per-block structure.
