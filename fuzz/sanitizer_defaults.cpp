@@ -6,13 +6,15 @@
 // that starts at the trap site; under libFuzzer's own handler it would start
 // in libFuzzer's crash callback, the same for every crash.
 //
-// dedup_token_length=3: the report ends with a DEDUP_TOKEN line naming its
-// first three frames, for a broken property its own trap site
-// (trapOnProperty) and the two calls before it. libFuzzer's -minimize_crash
-// compares that line between the crash it minimises and each smaller crash
-// it finds and stops where it changes, so a minimised input still breaks the
-// property of the original one. Without the line (the sanitizer's default
-// length is 0) every crash counts as the same.
+// dedup_token_length=2: the report ends with a DEDUP_TOKEN line naming its
+// first two frames, for a broken property its own trap site and
+// trapOnProperty. libFuzzer's -minimize_crash compares that line between the
+// crash it minimises and each smaller crash it finds, and stops where it
+// changes, so a minimised input still breaks the property of the original
+// one. Without the line (the sanitizer's default length is 0) every crash
+// counts as the same. Two frames, not more: a crash in a target's entry
+// point would reach libFuzzer's own frames, which differ between a replay
+// and the minimising loop, and no input would count as the same crash.
 extern "C" const char* __asan_default_options() {
-  return "handle_sigill=1:dedup_token_length=3";
+  return "handle_sigill=1:dedup_token_length=2";
 }
