@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstring>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -462,6 +463,16 @@ INSTANTIATE_TEST_SUITE_P(Checks, BrokenLoad, testing::ValuesIn(kLoadCases), load
 
 TEST(UnbrokenLoads, PassBothRuns) {
   EXPECT_STREQ(propertyName(checkLoads(LoadFault::None)), propertyName(Property::None));
+}
+
+// A report names its property: every property has a name of its own.
+TEST(PropertyNames, AreDistinct) {
+  std::set<std::string> names;
+  for (size_t p = 0; p <= static_cast<size_t>(kLastProperty); ++p) {
+    const std::string name = propertyName(static_cast<Property>(p));
+    EXPECT_TRUE(names.insert(name).second) << "property " << p << ": " << name;
+  }
+  EXPECT_EQ(names.count(propertyName(static_cast<Property>(200))), 0u);
 }
 
 // Every rule that a fuzz target traps on has its broken case above.
