@@ -50,7 +50,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -154,7 +153,7 @@ class ImageSet {
   // loaded values void the current-limit check.
   bool voidsCurrentCircle() const { return voidsCircle_; }
 
-  // Loads the set into the model and checks the registry walks' results.
+  // Loads the set into the model; returns the registry walks' results.
   FreshLoadResult loadInto(const FreshModelApi& model) const;
 
  private:
@@ -219,19 +218,12 @@ ImageSet::ImageSet(FuzzReader& in) : shape_(in.byte()) {
 }
 
 FreshLoadResult ImageSet::loadInto(const FreshModelApi& model) const {
-  const FreshLoadResult loaded = model.loadParameters(images_, 1 + areaCount_);
-  if (loaded.updateStatus < 0 || loaded.updateStatus > 2 ||
-      loaded.missing > model.registeredObjects()) {
-    std::fprintf(stderr, "parameter load: update status %d, %u missing\n", loaded.updateStatus,
-                 loaded.missing);
-    __builtin_trap();
-  }
-  return loaded;
+  return model.loadParameters(images_, 1 + areaCount_);
 }
 
 // A model at load state with the first set loaded, for each run of the step
 // program, and the second set (if any) loaded after the set-up's reset or
-// configure command; both runs' loads must give the same results.
+// configure command; every load's results are checked (LoadChecker).
 class LoadedCopies : public StepModels {
  public:
   LoadedCopies(const ImageSet& first, const ImageSet* late, SetUpStep lateAfter)
@@ -239,34 +231,32 @@ class LoadedCopies : public StepModels {
 
   const FreshModelApi& open() override {
     const FreshModelApi& api = copy_.emplace().api();
-    loads_ = 0;
-    record(first_.loadInto(api));
+    loads_.startRun(++runs_);
+    record(api, first_.loadInto(api));
     return api;
   }
   void afterSetUpStep(const FreshModelApi& model, SetUpStep done) override {
-    if (late_ != nullptr && done == lateAfter_) record(late_->loadInto(model));
+    if (late_ != nullptr && done == lateAfter_) record(model, late_->loadInto(model));
   }
   void close() override { copy_.reset(); }
 
  private:
-  void record(const FreshLoadResult& loaded) {
-    FreshLoadResult& first = firstRun_[loads_];
-    if (opened_[loads_] && std::memcmp(&loaded, &first, sizeof loaded) != 0) {
-      std::fprintf(stderr, "parameter load: another result from the same image\n");
-      __builtin_trap();
+  void record(const FreshModelApi& model, const FreshLoadResult& loaded) {
+    const Property broken = loads_.check(loaded, model.registeredObjects());
+    if (broken != Property::None) {
+      std::fprintf(stderr, "%s\n  run %d: load status %d, update status %d, %u missing\n",
+                   propertyName(broken), runs_, loaded.loadStatus, loaded.updateStatus,
+                   loaded.missing);
+      trapOnProperty(broken);
     }
-    first = loaded;
-    opened_[loads_] = true;
-    ++loads_;
   }
 
   const ImageSet& first_;
   const ImageSet* late_;
   SetUpStep lateAfter_;
   std::optional<FreshModel> copy_;
-  FreshLoadResult firstRun_[2] = {};
-  bool opened_[2] = {};
-  uint32_t loads_ = 0;
+  LoadChecker loads_;
+  int32_t runs_ = 0;
 };
 
 }  // namespace
@@ -298,8 +288,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const StepSetUp setUp = resetOnly ? StepSetUp::Reset : StepSetUp::ResetAndConfigure;
   StepViolation violation{};
   if (!runStepProgram(copies, in, rules, setUp, &violation)) {
-    printViolation(violation);
-    __builtin_trap();
+    trapOnViolation(violation);
   }
   return 0;
 }

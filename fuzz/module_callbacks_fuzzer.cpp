@@ -409,14 +409,14 @@ void runSteps(Reader& in, kp::ModuleCallbacks& block, SimStruct* s, Signals& sig
     signals.readOutputs(after);
     const StepSignals inputs{settings, specification, signals.firstDouble(4),
                              signals.firstDouble(5)};
-    const char* broken = checker.check(inputs, before, after);
-    if (broken != nullptr) {
+    const Property broken = checker.check(inputs, before, after);
+    if (broken != Property::None) {
       std::fprintf(stderr,
                    "step output check: %s\n  command %.17g\n  outputs before %.17g %.17g "
                    "%.17g %.17g %.17g\n  outputs after  %.17g %.17g %.17g %.17g %.17g\n",
-                   broken, settings[0], before[0], before[1], before[2], before[3], before[4],
-                   after[0], after[1], after[2], after[3], after[4]);
-      __builtin_trap();
+                   propertyName(broken), settings[0], before[0], before[1], before[2], before[3],
+                   before[4], after[0], after[1], after[2], after[3], after[4]);
+      trapOnProperty(broken);
     }
   }
 }

@@ -57,7 +57,203 @@ bool truncatesToNonZero(double v) {
   return v >= 1.0 || v <= -1.0;
 }
 
+// The trap sites, one per property. Each stores its property before it traps
+// (a debugger sees it in trappedProperty), which also makes every body
+// different, so that no identical-code folding can merge two sites; being
+// noinline, each is a frame of its own with its own name in the crash's
+// stack. The name of the site is what libFuzzer's deduplication compares.
+volatile Property trappedProperty = Property::None;
+
+[[noreturn, gnu::noinline, gnu::cold]] void brokeResetZeroesSetpoints() {
+  trappedProperty = Property::ResetZeroesSetpoints;
+  __builtin_trap();
+}
+
+[[noreturn, gnu::noinline, gnu::cold]] void brokeResetKeepsFlag() {
+  trappedProperty = Property::ResetKeepsFlag;
+  __builtin_trap();
+}
+
+[[noreturn, gnu::noinline, gnu::cold]] void brokeConfigureWritesNothing() {
+  trappedProperty = Property::ConfigureWritesNothing;
+  __builtin_trap();
+}
+
+[[noreturn, gnu::noinline, gnu::cold]] void brokeNoCommandWritesNothing() {
+  trappedProperty = Property::NoCommandWritesNothing;
+  __builtin_trap();
+}
+
+[[noreturn, gnu::noinline, gnu::cold]] void brokeNotReadyWritesZeros() {
+  trappedProperty = Property::NotReadyWritesZeros;
+  __builtin_trap();
+}
+
+[[noreturn, gnu::noinline, gnu::cold]] void brokeSetpointsAreInt32() {
+  trappedProperty = Property::SetpointsAreInt32;
+  __builtin_trap();
+}
+
+[[noreturn, gnu::noinline, gnu::cold]] void brokeNoFaultAtNominalVoltage() {
+  trappedProperty = Property::NoFaultAtNominalVoltage;
+  __builtin_trap();
+}
+
+[[noreturn, gnu::noinline, gnu::cold]] void brokeFaultAtFaultyVoltage() {
+  trappedProperty = Property::FaultAtFaultyVoltage;
+  __builtin_trap();
+}
+
+[[noreturn, gnu::noinline, gnu::cold]] void brokeNoFaultWithoutCalculation() {
+  trappedProperty = Property::NoFaultWithoutCalculation;
+  __builtin_trap();
+}
+
+[[noreturn, gnu::noinline, gnu::cold]] void brokeNegSeqWithinLimit() {
+  trappedProperty = Property::NegSeqWithinLimit;
+  __builtin_trap();
+}
+
+[[noreturn, gnu::noinline, gnu::cold]] void brokeFlagIsZeroOrOne() {
+  trappedProperty = Property::FlagIsZeroOrOne;
+  __builtin_trap();
+}
+
+[[noreturn, gnu::noinline, gnu::cold]] void brokeNoNegSeqOutsideFault() {
+  trappedProperty = Property::NoNegSeqOutsideFault;
+  __builtin_trap();
+}
+
+[[noreturn, gnu::noinline, gnu::cold]] void brokeInsideCurrentCircle() {
+  trappedProperty = Property::InsideCurrentCircle;
+  __builtin_trap();
+}
+
+[[noreturn, gnu::noinline, gnu::cold]] void brokeNormalSetpointsAreInt16() {
+  trappedProperty = Property::NormalSetpointsAreInt16;
+  __builtin_trap();
+}
+
+[[noreturn, gnu::noinline, gnu::cold]] void brokeNoReactiveInModeZero() {
+  trappedProperty = Property::NoReactiveInModeZero;
+  __builtin_trap();
+}
+
+[[noreturn, gnu::noinline, gnu::cold]] void brokeSecondRunRepeatsFirst() {
+  trappedProperty = Property::SecondRunRepeatsFirst;
+  __builtin_trap();
+}
+
+[[noreturn, gnu::noinline, gnu::cold]] void brokeUpdateStatusInRange() {
+  trappedProperty = Property::UpdateStatusInRange;
+  __builtin_trap();
+}
+
+[[noreturn, gnu::noinline, gnu::cold]] void brokeMissingWithinRegistry() {
+  trappedProperty = Property::MissingWithinRegistry;
+  __builtin_trap();
+}
+
+[[noreturn, gnu::noinline, gnu::cold]] void brokeLoadRepeatsFirst() {
+  trappedProperty = Property::LoadRepeatsFirst;
+  __builtin_trap();
+}
+
 }  // namespace
+
+const char* propertyName(Property property) {
+  switch (property) {
+    case Property::None:
+      return "none";
+    case Property::ResetZeroesSetpoints:
+      return "reset did not write 0.0 to outputs 0 to 3";
+    case Property::ResetKeepsFlag:
+      return "reset wrote the fault ride-through flag";
+    case Property::ConfigureWritesNothing:
+      return "configure wrote an output";
+    case Property::NoCommandWritesNothing:
+      return "a value that is no command wrote an output";
+    case Property::NotReadyWritesZeros:
+      return "a run before a usable reset did not write 0.0 to every output";
+    case Property::SetpointsAreInt32:
+      return "a set-point is no int32 value";
+    case Property::NoFaultAtNominalVoltage:
+      return "fault ride-through active after 50 run steps at plainly nominal voltages";
+    case Property::FaultAtFaultyVoltage:
+      return "no fault ride-through at a plainly faulty voltage after 269 nominal run steps";
+    case Property::NoFaultWithoutCalculation:
+      return "fault ride-through active although no configure chose a fault-current calculation";
+    case Property::NegSeqWithinLimit:
+      return "a negative-sequence set-point beyond its limit";
+    case Property::FlagIsZeroOrOne:
+      return "the fault ride-through flag is neither 0.0 nor 1.0";
+    case Property::NoNegSeqOutsideFault:
+      return "negative-sequence current outside fault ride-through";
+    case Property::InsideCurrentCircle:
+      return "the current vector outside the current limit";
+    case Property::NormalSetpointsAreInt16:
+      return "a normal set-point outside the int16 range";
+    case Property::NoReactiveInModeZero:
+      return "reactive current in reactive mode 0";
+    case Property::SecondRunRepeatsFirst:
+      return "other outputs than the same step of the first run";
+    case Property::UpdateStatusInRange:
+      return "parameter load: an update status outside 0 to 2";
+    case Property::MissingWithinRegistry:
+      return "parameter load: more values missing than objects registered";
+    case Property::LoadRepeatsFirst:
+      return "parameter load: another result from the same image";
+  }
+  return "an unknown property";
+}
+
+void trapOnProperty(Property property) {
+  switch (property) {
+    case Property::ResetZeroesSetpoints:
+      brokeResetZeroesSetpoints();
+    case Property::ResetKeepsFlag:
+      brokeResetKeepsFlag();
+    case Property::ConfigureWritesNothing:
+      brokeConfigureWritesNothing();
+    case Property::NoCommandWritesNothing:
+      brokeNoCommandWritesNothing();
+    case Property::NotReadyWritesZeros:
+      brokeNotReadyWritesZeros();
+    case Property::SetpointsAreInt32:
+      brokeSetpointsAreInt32();
+    case Property::NoFaultAtNominalVoltage:
+      brokeNoFaultAtNominalVoltage();
+    case Property::FaultAtFaultyVoltage:
+      brokeFaultAtFaultyVoltage();
+    case Property::NoFaultWithoutCalculation:
+      brokeNoFaultWithoutCalculation();
+    case Property::NegSeqWithinLimit:
+      brokeNegSeqWithinLimit();
+    case Property::FlagIsZeroOrOne:
+      brokeFlagIsZeroOrOne();
+    case Property::NoNegSeqOutsideFault:
+      brokeNoNegSeqOutsideFault();
+    case Property::InsideCurrentCircle:
+      brokeInsideCurrentCircle();
+    case Property::NormalSetpointsAreInt16:
+      brokeNormalSetpointsAreInt16();
+    case Property::NoReactiveInModeZero:
+      brokeNoReactiveInModeZero();
+    case Property::SecondRunRepeatsFirst:
+      brokeSecondRunRepeatsFirst();
+    case Property::UpdateStatusInRange:
+      brokeUpdateStatusInRange();
+    case Property::MissingWithinRegistry:
+      brokeMissingWithinRegistry();
+    case Property::LoadRepeatsFirst:
+      brokeLoadRepeatsFirst();
+    case Property::None:
+      break;
+  }
+  // No property, or a value outside the enumeration: a site of its own too.
+  trappedProperty = property;
+  __builtin_trap();
+}
 
 bool insideCurrentCircle(double d, double q, double currentLimit) {
   double limit = 0.0;
@@ -71,37 +267,37 @@ bool insideCurrentCircle(double d, double q, double currentLimit) {
   return d * d + q * q < reach * reach;
 }
 
-const char* OutputChecker::check(const StepSignals& in, const double* before, const double* after) {
+Property OutputChecker::check(const StepSignals& in, const double* before, const double* after) {
   const double* settings = in.settings;
   const double command = settings[kCommand];
   if (command == 0.0) {  // reset, -0.0 too
     for (int i = 0; i < 4; ++i) {
-      if (!isPositiveZero(after[i])) return "reset did not write 0.0 to outputs 0 to 3";
+      if (!isPositiveZero(after[i])) return Property::ResetZeroesSetpoints;
     }
-    if (!sameBits(&after[4], &before[4], 1)) return "reset wrote the fault ride-through flag";
+    if (!sameBits(&after[4], &before[4], 1)) return Property::ResetKeepsFlag;
     const double* specification = in.specification;
     ready_ = truncatesToAtLeast(specification[kRatedPower], 3.0) &&
              truncatesToAtLeast(specification[kCurrentRange], 2.0) &&
              truncatesToAtLeast(specification[kNominalVoltage], 1.0);
-    return nullptr;
+    return Property::None;
   }
   if (command == 2.0) {
-    if (!sameBits(after, before, 5)) return "configure wrote an output";
+    if (!sameBits(after, before, 5)) return Property::ConfigureWritesNothing;
     if (selectsReactiveModeOneToSeven(settings[kReactivePowerMode])) otherReactiveMode_ = true;
     // The preset (10) and every selector other than 0 choose a calculation.
     lastChoseCalculation_ = truncatesToNonZero(settings[kFrtCalculationMode]);
     if (lastChoseCalculation_) frtSelected_ = true;
-    return nullptr;
+    return Property::None;
   }
   if (command != 1.0) {
     // Every value that is no command, NaN included, does nothing.
-    if (!sameBits(after, before, 5)) return "a value that is no command wrote an output";
-    return nullptr;
+    if (!sameBits(after, before, 5)) return Property::NoCommandWritesNothing;
+    return Property::None;
   }
   return checkRun(in, after);
 }
 
-const char* OutputChecker::checkFaultDetection(const StepSignals& in, double flag) {
+Property OutputChecker::checkFaultDetection(const StepSignals& in, double flag) {
   const int32_t uPos = truncToInt32(in.positiveSequenceVoltage);
   const int32_t uNeg = truncToInt32(in.negativeSequenceVoltage);
   const bool smallNegative = uNeg >= -20 && uNeg <= 20;
@@ -110,63 +306,78 @@ const char* OutputChecker::checkFaultDetection(const StepSignals& in, double fla
   const int32_t nominalBefore = nominalRuns_;
   nominalRuns_ = nominal ? nominalRuns_ + (nominalRuns_ < kCallsToIdle ? 1 : 0) : 0;
   if (nominalRuns_ >= kCallsToLeaveFault && flag != 0.0) {
-    return "fault ride-through active after 50 run steps at plainly nominal voltages";
+    return Property::NoFaultAtNominalVoltage;
   }
   if (faulty && nominalBefore >= kCallsToIdle && lastChoseCalculation_ && flag != 1.0) {
-    return "no fault ride-through at a plainly faulty voltage after 269 nominal run steps";
+    return Property::FaultAtFaultyVoltage;
   }
-  return nullptr;
+  return Property::None;
 }
 
-const char* OutputChecker::checkRun(const StepSignals& in, const double* after) {
+Property OutputChecker::checkRun(const StepSignals& in, const double* after) {
   const double* specification = in.specification;
   if (!ready_) {
     for (int i = 0; i < 5; ++i) {
       if (!isPositiveZero(after[i])) {
-        return "a run before a usable reset did not write 0.0 to every output";
+        return Property::NotReadyWritesZeros;
       }
     }
-    return nullptr;
+    return Property::None;
   }
   for (int i = 0; i < 4; ++i) {
     // The fault calculations' 32-bit set-points, the normal path's 16-bit ones.
     if (!integerWithin(after[i], -2147483648.0, 2147483647.0)) {
-      return "a set-point is no int32 value";
+      return Property::SetpointsAreInt32;
     }
   }
   const double flag = after[4];
   if (rules_.constructorDefaults) {
-    const char* detection = checkFaultDetection(in, flag);
-    if (detection != nullptr) return detection;
+    const Property detection = checkFaultDetection(in, flag);
+    if (detection != Property::None) return detection;
   }
   if (flag == 1.0) {
     if (rules_.constructorDefaults && !frtSelected_) {
-      return "fault ride-through active although no configure chose a fault-current calculation";
+      return Property::NoFaultWithoutCalculation;
     }
     const double limit = rules_.negSeqLimit;
     if (!integerWithin(after[2], -limit, limit) || !integerWithin(after[3], -limit, limit)) {
-      return "a negative-sequence set-point beyond its limit";
+      return Property::NegSeqWithinLimit;
     }
-    return nullptr;
+    return Property::None;
   }
-  if (!isPositiveZero(flag)) return "the fault ride-through flag is neither 0.0 nor 1.0";
+  if (!isPositiveZero(flag)) return Property::FlagIsZeroOrOne;
 
   // Outside fault ride-through.
   if (after[2] != 0.0 || after[3] != 0.0) {
-    return "negative-sequence current outside fault ride-through";
+    return Property::NoNegSeqOutsideFault;
   }
   if (rules_.currentCircle) {
     if (!insideCurrentCircle(after[0], after[1], specification[kCurrentLimit])) {
-      return "the current vector outside the current limit";
+      return Property::InsideCurrentCircle;
     }
   } else if (!integerWithin(after[0], -32768.0, 32767.0) ||
              !integerWithin(after[1], -32768.0, 32767.0)) {
-    return "a normal set-point outside the int16 range";
+    return Property::NormalSetpointsAreInt16;
   }
   if (rules_.constructorDefaults && !otherReactiveMode_ && after[1] != 0.0) {
     // Mode 0, cos phi 1: the reactive current of table entry 1000 (0), no
     // compensation, and a proportional limit of a vector on the d axis.
-    return "reactive current in reactive mode 0";
+    return Property::NoReactiveInModeZero;
   }
-  return nullptr;
+  return Property::None;
+}
+
+Property LoadChecker::check(const FreshLoadResult& loaded, uint32_t registeredObjects) {
+  const uint32_t load = loads_++;
+  if (loaded.updateStatus < 0 || loaded.updateStatus > 2) return Property::UpdateStatusInRange;
+  if (loaded.missing > registeredObjects) return Property::MissingWithinRegistry;
+  if (load >= kMaxLoads) return Property::None;
+  FreshLoadResult& first = firstRun_[load];
+  if (run_ == 1) {
+    first = loaded;
+  } else if (loaded.loadStatus != first.loadStatus || loaded.updateStatus != first.updateStatus ||
+             loaded.missing != first.missing) {
+    return Property::LoadRepeatsFirst;
+  }
+  return Property::None;
 }

@@ -11,6 +11,48 @@
 
 #include <cstdint>
 
+#include "fresh_model_api.h"
+
+// Every rule a fuzz target checks: the outputs' properties (OutputChecker),
+// a second run that must repeat the first one bit for bit (step_program.h)
+// and the parameter loads' results (LoadChecker). A violation ends the input
+// in trapOnProperty, at a trap site of the property's own.
+enum class Property : uint8_t {
+  None,  // every rule held
+  // Commands other than run.
+  ResetZeroesSetpoints,    // reset writes 0.0 to outputs 0 to 3
+  ResetKeepsFlag,          // reset keeps output 4
+  ConfigureWritesNothing,  // configure writes no output
+  NoCommandWritesNothing,  // a value that is no command writes no output
+  // Run steps.
+  NotReadyWritesZeros,        // a run before a usable reset writes 0.0 to every output
+  SetpointsAreInt32,          // outputs 0 to 3 are int32 values
+  NoFaultAtNominalVoltage,    // no fault ride-through after 50 plainly nominal run steps
+  FaultAtFaultyVoltage,       // fault ride-through at a plainly faulty voltage
+  NoFaultWithoutCalculation,  // no fault ride-through before a calculation is chosen
+  NegSeqWithinLimit,          // negative-sequence set-points within their limit during a fault
+  FlagIsZeroOrOne,            // output 4 is 0.0 or 1.0
+  NoNegSeqOutsideFault,       // no negative-sequence current outside fault ride-through
+  InsideCurrentCircle,        // the current vector within the current limit
+  NormalSetpointsAreInt16,    // outside fault ride-through, without the circle: int16 set-points
+  NoReactiveInModeZero,       // no reactive current in reactive mode 0
+  // Runs and loads.
+  SecondRunRepeatsFirst,  // a second run gives the first one's outputs bit for bit
+  UpdateStatusInRange,    // a load's update status is 0 to 2
+  MissingWithinRegistry,  // no more values missing than objects registered
+  LoadRepeatsFirst,       // a second run's load gives the first run's result
+};
+constexpr Property kLastProperty = Property::LoadRepeatsFirst;
+
+// What a violation of the property is, in words ("none" for Property::None).
+const char* propertyName(Property property);
+
+// Ends the process at the property's own trap site: a function of its own
+// (never inlined, never folded with another), so that the crash's stack, and
+// with it libFuzzer's deduplication and -minimize_crash, tells the properties
+// apart. See sanitizer_defaults.cpp for the report that names the site.
+[[noreturn]] void trapOnProperty(Property property);
+
 // Which properties apply: some need the model's parameters as its
 // constructors set them, which a loaded parameter image can change.
 struct OutputRules {
@@ -93,13 +135,13 @@ class OutputChecker {
       : rules_(rules), ready_(ready) {}
 
   // in: the step's inputs; before and after: the five outputs around the
-  // step (the host keeps them between steps). Returns nullptr, or the
-  // property the step broke.
-  const char* check(const StepSignals& in, const double* before, const double* after);
+  // step (the host keeps them between steps). Returns the property the
+  // step broke, or Property::None.
+  Property check(const StepSignals& in, const double* before, const double* after);
 
  private:
-  const char* checkRun(const StepSignals& in, const double* after);
-  const char* checkFaultDetection(const StepSignals& in, double flag);
+  Property checkRun(const StepSignals& in, const double* after);
+  Property checkFaultDetection(const StepSignals& in, double flag);
 
   OutputRules rules_;
   bool ready_ = false;                 // a reset with a usable specification came last
@@ -107,4 +149,30 @@ class OutputChecker {
   bool frtSelected_ = false;           // some configure chose a fault-current calculation
   bool lastChoseCalculation_ = false;  // the last configure chose one
   int32_t nominalRuns_ = 0;  // run steps of the ready model in a row at plainly nominal voltages
+};
+
+// The results of the registry walks of every parameter load of a program's
+// two runs (fuzz_load_parameters): each load's update status is 0 to 2 and
+// no more values are missing than the registry holds objects; both runs load
+// the same images in the same order, so each load of the second run gives
+// the result of the same load of the first.
+class LoadChecker {
+ public:
+  // Before the first load of a run (1 or 2).
+  void startRun(int32_t run) {
+    run_ = run;
+    loads_ = 0;
+  }
+
+  // The next load of the run gave `loaded` with `registeredObjects` objects
+  // in the registry. Returns the property it broke, or Property::None.
+  Property check(const FreshLoadResult& loaded, uint32_t registeredObjects);
+
+  // Loads per run: the first image set and the one after the set-up command.
+  static constexpr uint32_t kMaxLoads = 2;
+
+ private:
+  int32_t run_ = 1;
+  uint32_t loads_ = 0;
+  FreshLoadResult firstRun_[kMaxLoads] = {};
 };

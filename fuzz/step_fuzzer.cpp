@@ -39,8 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   StepViolation violation{};
   const OutputRules rules{65535, true, true};
   if (!runStepProgram(copies, FuzzReader(data, size), rules, StepSetUp::None, &violation)) {
-    printViolation(violation);
-    __builtin_trap();
+    trapOnViolation(violation);
   }
   return 0;
 }

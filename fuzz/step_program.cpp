@@ -116,7 +116,7 @@ class StepRunner {
                 in.positiveSequence, in.negativeSequence, in.activePower, in.specification,
                 &out_[0], &out_[1], &out_[2], &out_[3], &out_[4]);
     std::vector<double>& recorded = recordedOutputs();
-    const char* what = nullptr;
+    Property what = Property::None;
     if (run_ == 1) {
       // The checker's state follows from the inputs and outputs alone, so a
       // second run with the same outputs passes them too.
@@ -125,9 +125,9 @@ class StepRunner {
       what = checker_.check(signals, before, out_);
       recorded.insert(recorded.end(), out_, out_ + 5);
     } else if (std::memcmp(&recorded[static_cast<size_t>(steps) * 5], out_, sizeof out_) != 0) {
-      what = "other outputs than the same step of the first run";
+      what = Property::SecondRunRepeatsFirst;
     }
-    if (what != nullptr) {
+    if (what != Property::None) {
       *violation_ = StepViolation{what, run_, steps + 1, command, {}, {}};
       std::memcpy(violation_->before, before, sizeof before);
       std::memcpy(violation_->after, out_, sizeof out_);
@@ -209,8 +209,14 @@ void printViolation(const StepViolation& v) {
                "step output check: %s\n  run %d, step %d, command %.17g\n"
                "  outputs before %.17g %.17g %.17g %.17g %.17g\n"
                "  outputs after  %.17g %.17g %.17g %.17g %.17g\n",
-               v.what, v.run, v.step, v.command, v.before[0], v.before[1], v.before[2], v.before[3],
-               v.before[4], v.after[0], v.after[1], v.after[2], v.after[3], v.after[4]);
+               propertyName(v.what), v.run, v.step, v.command, v.before[0], v.before[1],
+               v.before[2], v.before[3], v.before[4], v.after[0], v.after[1], v.after[2],
+               v.after[3], v.after[4]);
+}
+
+void trapOnViolation(const StepViolation& violation) {
+  printViolation(violation);
+  trapOnProperty(violation.what);
 }
 
 bool runStepProgram(StepModels& models, const FuzzReader& reader, const OutputRules& rules,

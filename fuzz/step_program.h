@@ -57,7 +57,7 @@ enum class SetUpStep { Reset, Configure };
 // The first step whose outputs broke a property, or that gave other outputs
 // than the same step of the first run.
 struct StepViolation {
-  const char* what;
+  Property what;
   int32_t run;   // 1 or 2
   int32_t step;  // counted from 1, set-up included
   double command;
@@ -67,6 +67,10 @@ struct StepViolation {
 
 // Writes the violation to standard error.
 void printViolation(const StepViolation& violation);
+
+// Writes the violation to standard error and ends the process at its
+// property's trap site (trapOnProperty).
+[[noreturn]] void trapOnViolation(const StepViolation& violation);
 
 // Hands out a model copy for each run of a program. open() gives a copy at
 // load state (with its parameters loaded, where the caller loads any); it

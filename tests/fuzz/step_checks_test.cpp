@@ -6,14 +6,16 @@
 // The fuzz targets run a program twice, each time on a copy of the model
 // loaded afresh. Here the model's state lives in this process for good, so
 // the second run replays the outputs of the first one step by step: what a
-// fresh copy of a deterministic model gives. Every test case runs in a
-// process of its own (CTest), so each first run starts from load state.
+// fresh copy of a deterministic model gives. The runner's own state (the
+// broken model's memory, the first run's outputs, the replay) belongs to
+// each test (RunnerTest), so that tests run in any order in one process.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -103,14 +105,32 @@ enum class Fault {
   FlagStaysOn,             // a fault, once detected, is never left
   DipMissed,               // no fault ride-through below 65 % of the nominal voltage
   SecondRunDiffers,        // a hidden call counter changes an output in the second run
+  ActivePastInt16,         // an active set-point of 32768 outside fault ride-through
 };
 
-Fault fault = Fault::None;
-int32_t run = 0;
-std::vector<double> firstRunOutputs;  // five per step
-size_t replayed = 0;
-uint32_t hiddenCalls = 0;  // every step call, never reset
-bool flagLatched = false;
+// The runner's state of one test: the fault, the runs, the first run's
+// outputs and the broken model's memory.
+struct RunnerState {
+  Fault fault = Fault::None;
+  int32_t run = 0;
+  std::vector<double> firstRunOutputs;  // five per step
+  size_t replayed = 0;
+  uint32_t hiddenCalls = 0;  // every step call of the test, never reset
+  bool flagLatched = false;
+};
+
+// The running test's state: the model's step function, which the runner
+// calls through a plain function pointer, reaches it only here.
+RunnerState* current = nullptr;
+
+// Gives every test a runner state of its own, from the start.
+class RunnerTest : public testing::Test {
+ protected:
+  void SetUp() override { current = &state_; }
+  void TearDown() override { current = nullptr; }
+
+  RunnerState state_;
+};
 
 double clampedLimit(const double* specification) {
   const double v = specification[2];
@@ -122,6 +142,7 @@ void brokenModelStep(const double* settings, const double* powerSetpoint,
                      const double* positiveSequence, const double* negativeSequence,
                      const double* activePower, const double* specification, double* out0,
                      double* out1, double* out2, double* out3, double* out4) {
+  const Fault fault = current->fault;
   const double command = settings[0];
   const double activeBefore = *out0;
   if (fault == Fault::UnknownCommandRuns && command != 0.0 && command != 1.0 && command != 2.0) {
@@ -174,11 +195,14 @@ void brokenModelStep(const double* settings, const double* powerSetpoint,
       if (normalRun) *out4 = 0.5;
       break;
     case Fault::FlagStaysOn:
-      flagLatched = flagLatched || faultRun;
-      if (command == 1.0 && flagLatched) *out4 = 1.0;
+      current->flagLatched = current->flagLatched || faultRun;
+      if (command == 1.0 && current->flagLatched) *out4 = 1.0;
       break;
     case Fault::DipMissed:
       if (faultRun && positiveSequence[0] <= 1500.0) *out4 = 0.0;
+      break;
+    case Fault::ActivePastInt16:
+      if (normalRun) *out0 = 32768.0;
       break;
     default:
       break;
@@ -192,15 +216,17 @@ void testStep(const double* settings, const double* powerSetpoint, const double*
               const double* specification, double* out0, double* out1, double* out2, double* out3,
               double* out4) {
   double* out[5] = {out0, out1, out2, out3, out4};
-  if (run == 1) {
+  RunnerState& state = *current;
+  if (state.run == 1) {
     brokenModelStep(settings, powerSetpoint, phaseVoltages, gridFrequency, positiveSequence,
                     negativeSequence, activePower, specification, out0, out1, out2, out3, out4);
-    for (double* o : out) firstRunOutputs.push_back(*o);
+    for (double* o : out) state.firstRunOutputs.push_back(*o);
   } else {
-    for (double* o : out) *o = firstRunOutputs[replayed++];
+    for (double* o : out) *o = state.firstRunOutputs[state.replayed++];
   }
-  ++hiddenCalls;
-  if (fault == Fault::SecondRunDiffers && hiddenCalls == firstRunOutputs.size() / 5 + 3) {
+  ++state.hiddenCalls;
+  if (state.fault == Fault::SecondRunDiffers &&
+      state.hiddenCalls == state.firstRunOutputs.size() / 5 + 3) {
     *out0 -= 1.0;
   }
 }
@@ -210,13 +236,15 @@ const FreshModelApi kLinkedModel = {testStep, nullptr, nullptr, nullptr, nullptr
 class LinkedModel : public StepModels {
  public:
   const FreshModelApi& open() override {
-    ++run;
+    ++current->run;
     return kLinkedModel;
   }
   void close() override {}
 };
 
 const OutputRules kStepTargetRules{65535, true, true};
+// fuzz_load_parameters with an image that voids the current circle.
+const OutputRules kLoadTargetRules{8388608, false, false};
 
 // The reference inverter's set-up, then a current limit of 3000 that the
 // start-up ramp reaches after about 1000 steps.
@@ -261,43 +289,45 @@ struct Case {
   Fault fault;
   StepSetUp setUp;
   Program program;
-  const char* reported;  // the violation the broken model must give
+  Property reported;  // the property the broken model must be reported with
+  OutputRules rules = kStepTargetRules;
 };
 
 const Case kCases[] = {
     {"ActivePastLimit", Fault::ActivePastLimit, StepSetUp::ResetAndConfigure, nominal(),
-     "the current vector outside the current limit"},
+     Property::InsideCurrentCircle},
     {"VectorPastLimit", Fault::VectorPastLimit, StepSetUp::ResetAndConfigure, reactiveMode2(),
-     "the current vector outside the current limit"},
+     Property::InsideCurrentCircle},
     {"ReactiveInModeZero", Fault::ReactiveInModeZero, StepSetUp::ResetAndConfigure, nominal(),
-     "reactive current in reactive mode 0"},
+     Property::NoReactiveInModeZero},
     {"ResetKeepsActive", Fault::ResetKeepsActive, StepSetUp::ResetAndConfigure, nominal().reset(),
-     "reset did not write 0.0 to outputs 0 to 3"},
+     Property::ResetZeroesSetpoints},
     {"ResetWritesFlag", Fault::ResetWritesFlag, StepSetUp::ResetAndConfigure, nominal().reset(),
-     "reset wrote the fault ride-through flag"},
+     Property::ResetKeepsFlag},
     {"ConfigureWrites", Fault::ConfigureWrites, StepSetUp::ResetAndConfigure, nominal().configure(),
-     "configure wrote an output"},
+     Property::ConfigureWritesNothing},
     {"UnknownCommandRuns", Fault::UnknownCommandRuns, StepSetUp::ResetAndConfigure,
-     nominal().set(kCurrentLimit, 2000).command(3.0), "a value that is no command wrote an output"},
+     nominal().set(kCurrentLimit, 2000).command(3.0), Property::NoCommandWritesNothing},
     {"RunWhileNotReady", Fault::RunWhileNotReady, StepSetUp::None, notReady(),
-     "a run before a usable reset did not write 0.0 to every output"},
+     Property::NotReadyWritesZeros},
     {"FlagWithoutCalculation", Fault::FlagWithoutCalculation, StepSetUp::None,
-     dipWithoutCalculation(),
-     "fault ride-through active although no configure chose a fault-current calculation"},
+     dipWithoutCalculation(), Property::NoFaultWithoutCalculation},
     {"NegSeqOutsideFrt", Fault::NegSeqOutsideFrt, StepSetUp::ResetAndConfigure, nominal(),
-     "negative-sequence current outside fault ride-through"},
+     Property::NoNegSeqOutsideFault},
     {"NegSeqBeyondLimit", Fault::NegSeqBeyondLimit, StepSetUp::ResetAndConfigure, dip(),
-     "a negative-sequence set-point beyond its limit"},
+     Property::NegSeqWithinLimit},
     {"SetpointNoInteger", Fault::SetpointNoInteger, StepSetUp::ResetAndConfigure, nominal(),
-     "a set-point is no int32 value"},
+     Property::SetpointsAreInt32},
     {"FlagNeitherZeroNorOne", Fault::FlagNeitherZeroNorOne, StepSetUp::ResetAndConfigure, nominal(),
-     "the fault ride-through flag is neither 0.0 nor 1.0"},
+     Property::FlagIsZeroOrOne},
     {"FlagStaysOn", Fault::FlagStaysOn, StepSetUp::ResetAndConfigure, dip(),
-     "fault ride-through active after 50 run steps at plainly nominal voltages"},
+     Property::NoFaultAtNominalVoltage},
     {"DipMissed", Fault::DipMissed, StepSetUp::ResetAndConfigure, dip(),
-     "no fault ride-through at a plainly faulty voltage after 269 nominal run steps"},
+     Property::FaultAtFaultyVoltage},
     {"SecondRunDiffers", Fault::SecondRunDiffers, StepSetUp::ResetAndConfigure, nominal(),
-     "other outputs than the same step of the first run"},
+     Property::SecondRunRepeatsFirst},
+    {"ActivePastInt16", Fault::ActivePastInt16, StepSetUp::ResetAndConfigure, nominal(),
+     Property::NormalSetpointsAreInt16, kLoadTargetRules},
 };
 
 void PrintTo(const Case& c, std::ostream* os) {
@@ -309,33 +339,151 @@ std::string caseName(const testing::TestParamInfo<Case>& info) {
 }
 
 bool runCase(const Case& c, Fault withFault, StepViolation* violation) {
-  fault = withFault;
+  current->fault = withFault;
   LinkedModel model;
   const FuzzReader reader(c.program.bytes.data(), c.program.bytes.size());
-  return runStepProgram(model, reader, kStepTargetRules, c.setUp, violation);
+  return runStepProgram(model, reader, c.rules, c.setUp, violation);
 }
 
-class BrokenModel : public testing::TestWithParam<Case> {};
+class BrokenModel : public RunnerTest, public testing::WithParamInterface<Case> {};
 
 TEST_P(BrokenModel, IsReportedWithTheProperty) {
   StepViolation violation{};
   ASSERT_FALSE(runCase(GetParam(), GetParam().fault, &violation));
-  EXPECT_STREQ(violation.what, GetParam().reported)
+  EXPECT_STREQ(propertyName(violation.what), propertyName(GetParam().reported))
       << "run " << violation.run << ", step " << violation.step;
 }
 
 INSTANTIATE_TEST_SUITE_P(Checks, BrokenModel, testing::ValuesIn(kCases), caseName);
 
-class UnbrokenModel : public testing::TestWithParam<Case> {};
+class UnbrokenModel : public RunnerTest, public testing::WithParamInterface<Case> {};
 
 TEST_P(UnbrokenModel, PassesTheSameProgram) {
   StepViolation violation{};
   EXPECT_TRUE(runCase(GetParam(), Fault::None, &violation))
-      << violation.what << " (run " << violation.run << ", step " << violation.step << ")";
-  EXPECT_EQ(run, 2);  // both runs went through
+      << propertyName(violation.what) << " (run " << violation.run << ", step " << violation.step
+      << ")";
+  EXPECT_EQ(current->run, 2);  // both runs went through
 }
 
 INSTANTIATE_TEST_SUITE_P(Checks, UnbrokenModel, testing::ValuesIn(kCases), caseName);
+
+// The parameter loads of fuzz_load_parameters, broken in one way per rule of
+// LoadChecker. A program's run loads the first image set when it opens its
+// copy and the second after a set-up command; both runs load the same sets.
+enum class LoadFault {
+  None,
+  UpdateStatusNegative,  // the second load's update status is -1
+  UpdateStatusAboveTwo,  // the first load's update status is 3
+  MissingPastRegistry,   // one value more missing than objects registered
+  LoadStatusChanges,     // a hidden load counter changes the second run's second load status
+  UpdateStatusChanges,   // ... its update status
+  MissingChanges,        // ... its count of missing values
+};
+
+constexpr uint32_t kRegisteredObjects = 150;
+
+// The walks' results of one load. Unbroken, the first load sits on the
+// rules' bounds: the worst update status, every object missing.
+FreshLoadResult brokenLoad(LoadFault fault, uint32_t load, uint32_t* hiddenLoads) {
+  FreshLoadResult r =
+      load == 0 ? FreshLoadResult{0x11, 2, kRegisteredObjects} : FreshLoadResult{0, 0, 4};
+  const bool changed = ++*hiddenLoads == 4;  // the second run's second load
+  switch (fault) {
+    case LoadFault::UpdateStatusNegative:
+      if (load == 1) r.updateStatus = -1;
+      break;
+    case LoadFault::UpdateStatusAboveTwo:
+      if (load == 0) r.updateStatus = 3;
+      break;
+    case LoadFault::MissingPastRegistry:
+      if (load == 0) r.missing = kRegisteredObjects + 1;
+      break;
+    case LoadFault::LoadStatusChanges:
+      if (changed) r.loadStatus = 0x100;
+      break;
+    case LoadFault::UpdateStatusChanges:
+      if (changed) r.updateStatus = 1;
+      break;
+    case LoadFault::MissingChanges:
+      if (changed) r.missing = 3;
+      break;
+    case LoadFault::None:
+      break;
+  }
+  return r;
+}
+
+// Both runs' loads through the checker, as fuzz_load_parameters makes them;
+// the first rule broken, or Property::None.
+Property checkLoads(LoadFault fault) {
+  LoadChecker checker;
+  uint32_t hiddenLoads = 0;
+  for (int32_t run = 1; run <= 2; ++run) {
+    checker.startRun(run);
+    for (uint32_t load = 0; load < LoadChecker::kMaxLoads; ++load) {
+      const Property broken =
+          checker.check(brokenLoad(fault, load, &hiddenLoads), kRegisteredObjects);
+      if (broken != Property::None) return broken;
+    }
+  }
+  return Property::None;
+}
+
+struct LoadCase {
+  const char* name;
+  LoadFault fault;
+  Property reported;
+};
+
+const LoadCase kLoadCases[] = {
+    {"UpdateStatusNegative", LoadFault::UpdateStatusNegative, Property::UpdateStatusInRange},
+    {"UpdateStatusAboveTwo", LoadFault::UpdateStatusAboveTwo, Property::UpdateStatusInRange},
+    {"MissingPastRegistry", LoadFault::MissingPastRegistry, Property::MissingWithinRegistry},
+    {"LoadStatusChanges", LoadFault::LoadStatusChanges, Property::LoadRepeatsFirst},
+    {"UpdateStatusChanges", LoadFault::UpdateStatusChanges, Property::LoadRepeatsFirst},
+    {"MissingChanges", LoadFault::MissingChanges, Property::LoadRepeatsFirst},
+};
+
+void PrintTo(const LoadCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+std::string loadCaseName(const testing::TestParamInfo<LoadCase>& info) {
+  return info.param.name;
+}
+
+class BrokenLoad : public testing::TestWithParam<LoadCase> {};
+
+TEST_P(BrokenLoad, IsReportedWithTheRule) {
+  EXPECT_STREQ(propertyName(checkLoads(GetParam().fault)), propertyName(GetParam().reported));
+}
+
+INSTANTIATE_TEST_SUITE_P(Checks, BrokenLoad, testing::ValuesIn(kLoadCases), loadCaseName);
+
+TEST(UnbrokenLoads, PassBothRuns) {
+  EXPECT_STREQ(propertyName(checkLoads(LoadFault::None)), propertyName(Property::None));
+}
+
+// A report names its property: every property has a name of its own.
+TEST(PropertyNames, AreDistinct) {
+  std::set<std::string> names;
+  for (size_t p = 0; p <= static_cast<size_t>(kLastProperty); ++p) {
+    const std::string name = propertyName(static_cast<Property>(p));
+    EXPECT_TRUE(names.insert(name).second) << "property " << p << ": " << name;
+  }
+  EXPECT_EQ(names.count(propertyName(static_cast<Property>(200))), 0u);
+}
+
+// Every rule that a fuzz target traps on has its broken case above.
+TEST(BrokenCases, CoverEveryProperty) {
+  std::vector<bool> covered(static_cast<size_t>(kLastProperty) + 1, false);
+  for (const Case& c : kCases) covered[static_cast<size_t>(c.reported)] = true;
+  for (const LoadCase& c : kLoadCases) covered[static_cast<size_t>(c.reported)] = true;
+  for (size_t p = 1; p < covered.size(); ++p) {
+    EXPECT_TRUE(covered[p]) << propertyName(static_cast<Property>(p));
+  }
+}
 
 // The circle's tolerance against the model's own limiters: every way of
 // limiting a vector ends inside the checked bound, vectors far outside and
