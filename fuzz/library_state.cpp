@@ -1,4 +1,4 @@
-#include "fresh_model_state.h"
+#include "library_state.h"
 
 #include <dlfcn.h>
 #include <elf.h>
