@@ -36,6 +36,14 @@ class RestoredModels : public StepModels {
 
 }  // namespace
 
+// Loads the model and saves its load state before any input, so that a model
+// library the restore refuses stops the target here, and is never saved as a
+// crash of the first input.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  const FreshModel model;
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   RestoredModels models;
   StepViolation violation{};
