@@ -87,12 +87,14 @@ bool stateSection(const std::string& name) {
 // host's, taken at the block's start and given back at its termination within
 // one input, and fuzz_module_callbacks checks after every input that the host
 // holds no more blocks of memory than before it.
+constexpr char kCAllocation[] = "the C allocation functions";
+
 const char* heapImport(const std::string& name) {
   static const char* const kAllocators[] = {
       "malloc",         "calloc",   "realloc", "reallocarray", "free",   "aligned_alloc",
       "posix_memalign", "memalign", "valloc",  "pvalloc",      "strdup", "strndup"};
   for (const char* allocator : kAllocators) {
-    if (name == allocator) return "the C allocation functions";
+    if (name == allocator) return kCAllocation;
   }
   if (startsWith(name, "_Znw") || startsWith(name, "_Zna")) return "operator new";
   if (startsWith(name, "_Zdl") || startsWith(name, "_Zda")) return "operator delete";
@@ -123,8 +125,15 @@ std::string readable(const std::string& symbol) {
   return text;
 }
 
-void checkImport(const char* path, const std::string& name) {
-  if (const char* kind = heapImport(name)) {
+// `profiled`: the library holds the profile runtime of the coverage build
+// (it has __llvm_prf_ sections), whose own code takes memory from malloc and
+// calloc to write the profile at exit; the C allocation functions are allowed
+// there. The coverage build compiles the same sources as the fuzz build, whose
+// libraries are checked without that allowance.
+void checkImport(const char* path, const std::string& name, bool profiled) {
+  const char* kind = heapImport(name);
+  if (kind != nullptr && profiled && std::strcmp(kind, kCAllocation) == 0) kind = nullptr;
+  if (kind != nullptr) {
     refuse(path, "it imports " + readable(name) + ", one of " + kind +
                      ": heap memory, which the restore cannot bring back");
   }
@@ -331,6 +340,11 @@ LibraryState::LibraryState(const void* inside) {
          nullptr);
   }
 
+  bool profiled = false;
+  for (const ElfW(Shdr) & section : sections) {
+    profiled = profiled || (section.sh_name < namesSection.sh_size &&
+                            startsWith(names + section.sh_name, "__llvm_prf_"));
+  }
   if (segments.threadLocal) refuse(path, "it has thread-local storage (a PT_TLS segment)");
   for (const ElfW(Shdr) & section : sections) {
     if (section.sh_type != SHT_DYNSYM) continue;
@@ -347,7 +361,8 @@ LibraryState::LibraryState(const void* inside) {
       if (symbol.st_name >= sections[section.sh_link].sh_size) {
         fail(path, "a symbol name is out of range", nullptr);
       }
-      checkImport(path, reinterpret_cast<const char*>(symbolNames.data()) + symbol.st_name);
+      checkImport(path, reinterpret_cast<const char*>(symbolNames.data()) + symbol.st_name,
+                  profiled);
     }
   }
   std::fclose(file);

@@ -74,6 +74,14 @@ TEST(LibraryStateTest, BringsPlainDataBackToLoadState) {
   }
 }
 
+// The coverage build's profile runtime calls malloc and free for itself; only
+// there are the C allocation functions allowed.
+TEST(LibraryStateTest, AllowsTheProfileRuntimeItsAllocations) {
+  Loaded library(KELVARA_FIXTURE_PROFILED);
+  const LibraryState saved(library.inside());
+  EXPECT_GT(saved.bytes(), 0u);
+}
+
 struct Refusal {
   const char* name;
   const char* path;
