@@ -74,7 +74,8 @@ bool stateSection(const std::string& name) {
 //    destructor it registered stays registered, so it is built again on the
 //    next input, once more per input.
 //  - thread-local storage, which lies outside the library's sections.
-// Allowed, because they keep no state of the library: the C library's string,
+// The check is by name, against these kinds. What else the libraries import
+// today keeps no state of theirs and is not refused: the C library's string,
 // formatting and maths functions, the C++ ABI's support (registering the
 // destructors of the global objects at load, type information, dynamic casts,
 // pure virtual calls, exception unwinding), the compiler's helpers (128-bit
