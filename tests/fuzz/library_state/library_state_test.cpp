@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // compiler inlined it: heap memory either way.
                       Refusal{"StdString", KELVARA_FIXTURE_HEAP_STRING, "heap memory"},
                       Refusal{"FunctionLocalStatic", KELVARA_FIXTURE_LOCAL_STATIC,
-                              "__cxa_guard_acquire: a function-local static"},
+                              "a function-local static built at first use"},
                       Refusal{"ThreadLocal", KELVARA_FIXTURE_THREAD_LOCAL, "thread-local storage"},
                       Refusal{"UnknownWritableSection", KELVARA_FIXTURE_UNKNOWN_SECTION,
                               "writable section of unknown contents, kelvara_extra_state"}),
