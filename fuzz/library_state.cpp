@@ -88,7 +88,7 @@ bool stateSection(const std::string& name) {
 // host's, taken at the block's start and given back at its termination within
 // one input, and fuzz_module_callbacks checks after every input that the host
 // holds no more blocks of memory than before it.
-constexpr char kCAllocation[] = "the C allocation functions";
+constexpr char kCAllocation[] = "a C allocation function";
 
 const char* heapImport(const std::string& name) {
   static const char* const kAllocators[] = {
@@ -102,7 +102,8 @@ const char* heapImport(const std::string& name) {
   static const char* const kStdClassMembers[] = {"_ZNSt", "_ZNKSt", "_ZNSs", "_ZNKSs",
                                                  "_ZNSo", "_ZNSi",  "_ZNSd"};
   for (const char* prefix : kStdClassMembers) {
-    if (startsWith(name, prefix)) return "the standard library's classes, which use the heap";
+    if (startsWith(name, prefix))
+      return "a member of a standard library class, which uses the heap";
   }
   return nullptr;
 }
@@ -135,7 +136,7 @@ void checkImport(const char* path, const std::string& name, bool profiled) {
   const char* kind = heapImport(name);
   if (kind != nullptr && profiled && std::strcmp(kind, kCAllocation) == 0) kind = nullptr;
   if (kind != nullptr) {
-    refuse(path, "it imports " + readable(name) + ", one of " + kind +
+    refuse(path, "it imports " + readable(name) + ", that is " + kind +
                      ": heap memory, which the restore cannot bring back");
   }
   if (guardImport(name)) {

@@ -103,7 +103,7 @@ TEST_P(LibraryStateRefusalTest, StopsAtStartUpNamingTheRule) {
 INSTANTIATE_TEST_SUITE_P(
     , LibraryStateRefusalTest,
     ::testing::Values(Refusal{"OperatorNew", KELVARA_FIXTURE_HEAP_NEW, "operator new"},
-                      Refusal{"Malloc", KELVARA_FIXTURE_HEAP_MALLOC, "the C allocation functions"},
+                      Refusal{"Malloc", KELVARA_FIXTURE_HEAP_MALLOC, "a C allocation function"},
                       // Through the standard library's code, or operator new where the
                       // compiler inlined it: heap memory either way.
                       Refusal{"StdString", KELVARA_FIXTURE_HEAP_STRING, "heap memory"},
