@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "fresh_model_state.h"
+#include "library_state.h"
 
 #ifndef KELVARA_FRESH_MODEL
 #error "KELVARA_FRESH_MODEL must give the path of the fuzzing-only model library"
@@ -41,7 +41,7 @@ void loadLibrary() {
 
 }  // namespace
 
-const FreshModelApi& loadFreshModel() {
+const FreshModelApi& acquireFreshModel() {
   if (inUse) fail("a second model while the first is in use", nullptr);
   if (api == nullptr) {
     loadLibrary();
@@ -58,6 +58,6 @@ const FreshModelApi& loadFreshModel() {
   return *api;
 }
 
-void unloadFreshModel() {
+void releaseFreshModel() {
   inUse = false;
 }

@@ -224,13 +224,13 @@ FreshLoadResult ImageSet::loadInto(const FreshModelApi& model) const {
 // A model at load state with the first set loaded, for each run of the step
 // program, and the second set (if any) loaded after the set-up's reset or
 // configure command; every load's results are checked (LoadChecker).
-class LoadedCopies : public StepModels {
+class RestoredModelsWithImages : public StepModels {
  public:
-  LoadedCopies(const ImageSet& first, const ImageSet* late, SetUpStep lateAfter)
+  RestoredModelsWithImages(const ImageSet& first, const ImageSet* late, SetUpStep lateAfter)
       : first_(first), late_(late), lateAfter_(lateAfter) {}
 
   const FreshModelApi& open() override {
-    const FreshModelApi& api = copy_.emplace().api();
+    const FreshModelApi& api = model_.emplace().api();
     loads_.startRun(++runs_);
     record(api, first_.loadInto(api));
     return api;
@@ -238,7 +238,7 @@ class LoadedCopies : public StepModels {
   void afterSetUpStep(const FreshModelApi& model, SetUpStep done) override {
     if (late_ != nullptr && done == lateAfter_) record(model, late_->loadInto(model));
   }
-  void close() override { copy_.reset(); }
+  void close() override { model_.reset(); }
 
  private:
   void record(const FreshModelApi& model, const FreshLoadResult& loaded) {
@@ -254,7 +254,7 @@ class LoadedCopies : public StepModels {
   const ImageSet& first_;
   const ImageSet* late_;
   SetUpStep lateAfter_;
-  std::optional<FreshModel> copy_;
+  std::optional<FreshModel> model_;
   LoadChecker loads_;
   int32_t runs_ = 0;
 };
@@ -281,13 +281,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if ((first.shape() & 0x80u) != 0) late.emplace(in);
   const bool afterConfigure = late && !resetOnly && (late->shape() & 0x40u) != 0;
 
-  LoadedCopies copies(first, late ? &*late : nullptr,
-                      afterConfigure ? SetUpStep::Configure : SetUpStep::Reset);
+  RestoredModelsWithImages models(first, late ? &*late : nullptr,
+                                  afterConfigure ? SetUpStep::Configure : SetUpStep::Reset);
   const bool circle = !first.voidsCurrentCircle() && !(late && late->voidsCurrentCircle());
   const OutputRules rules{8388608, circle, false};
   const StepSetUp setUp = resetOnly ? StepSetUp::Reset : StepSetUp::ResetAndConfigure;
   StepViolation violation{};
-  if (!runStepProgram(copies, in, rules, setUp, &violation)) {
+  if (!runStepProgram(models, in, rules, setUp, &violation)) {
     trapOnViolation(violation);
   }
   return 0;

@@ -49,7 +49,7 @@
 #include <string>
 #include <vector>
 
-#include "fresh_model_state.h"
+#include "library_state.h"
 #include "output_properties.h"
 #include "platform/gateway.h"
 #include "platform/host/block_host.h"

@@ -2,13 +2,14 @@
 // double position may take NaN, infinities, huge or tiny values, and a step
 // may be repeated up to 10000 times, so that the slow averages (every 1000th
 // run step), the characteristics' hold and ramp times and the reactive filter's
-// time constants come into play. Every input runs on a model copy loaded
-// afresh (fresh_model.h), so a finding reproduces from its input alone.
+// time constants come into play. Every input runs on the model brought
+// back to load state (fresh_model.h), so a finding reproduces from its input
+// alone.
 //
 // The model must never crash or trip a sanitizer, every step's outputs must
 // keep the model's rules (output_properties.h), among them the current limit
-// outside fault ride-through, and a second run of the input on another fresh
-// copy must give the same outputs bit for bit. During fault ride-through the
+// outside fault ride-through, and a second run of the input, from load state
+// again, must give the same outputs bit for bit. During fault ride-through the
 // negative-sequence set-points stay within +-65535 (16-bit limits, then only
 // scaled down: the rated peak current that a reset command derives is never
 // negative).
@@ -23,22 +24,31 @@
 
 namespace {
 
-class FreshCopies : public StepModels {
+// The model at load state for each run of the program.
+class RestoredModels : public StepModels {
  public:
-  const FreshModelApi& open() override { return copy_.emplace().api(); }
-  void close() override { copy_.reset(); }
+  const FreshModelApi& open() override { return model_.emplace().api(); }
+  void close() override { model_.reset(); }
 
  private:
-  std::optional<FreshModel> copy_;
+  std::optional<FreshModel> model_;
 };
 
 }  // namespace
 
+// Loads the model and saves its load state before any input, so that a model
+// library the restore refuses stops the target here, and is never saved as a
+// crash of the first input.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  const FreshModel model;
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  FreshCopies copies;
+  RestoredModels models;
   StepViolation violation{};
   const OutputRules rules{65535, true, true};
-  if (!runStepProgram(copies, FuzzReader(data, size), rules, StepSetUp::None, &violation)) {
+  if (!runStepProgram(models, FuzzReader(data, size), rules, StepSetUp::None, &violation)) {
     trapOnViolation(violation);
   }
   return 0;

@@ -1,5 +1,5 @@
-// A program of model steps read from fuzz bytes, run twice, each time on a
-// model copy at load state: every step's outputs are checked against the
+// A program of model steps read from fuzz bytes, run twice, each time on the
+// model at load state: every step's outputs are checked against the
 // model's rules (output_properties.h), and the second run must give the
 // first one's outputs bit for bit. Shared by the step and the
 // parameter-loading targets and by the tests of the checks.
@@ -72,8 +72,8 @@ void printViolation(const StepViolation& violation);
 // property's trap site (trapOnProperty).
 [[noreturn]] void trapOnViolation(const StepViolation& violation);
 
-// Hands out a model copy for each run of a program. open() gives a copy at
-// load state (with its parameters loaded, where the caller loads any); it
+// Hands out the model for each run of a program. open() gives it at load
+// state (with its parameters loaded, where the caller loads any); it
 // stays valid until close(), which ends it. afterSetUpStep() is called after
 // each command of the set-up, so that a caller can load parameters between
 // the reset and the configure command, or after it.
@@ -88,8 +88,8 @@ class StepModels {
 };
 
 // Runs the set-up, then the program from `reader` (at most kMaxSteps steps in
-// all), on a copy from `models`, checking every step's outputs; then runs it
-// again on a new copy and compares every step's outputs with the first run's.
+// all), on the model from `models`, checking every step's outputs; then runs
+// it again on the model opened anew and compares every step's outputs with the first run's.
 // `reader` is left untouched. Returns false and fills *violation at the first
 // step that breaks a property or differs.
 bool runStepProgram(StepModels& models, const FuzzReader& reader, const OutputRules& rules,

@@ -5,12 +5,18 @@
 // gives back).
 //
 // The model keeps all its state in static objects of plain data: no heap, no
-// thread-local storage, no function-local statics. Their bytes are the whole
-// state, and they lie in the library's .data and .bss. Every other writable
-// section of the library belongs to the tools (the dynamic linker's tables,
-// libFuzzer's counters, the profile runtime's counters) and is left alone; a
-// writable section of any other name stops the process at start-up, so that
-// state the copy would miss cannot go unnoticed.
+// thread-local storage, no function-local statics built at first use (the
+// rule is written at the model's global objects, model_objects.cpp). Their
+// bytes are the whole state, and they lie in the library's .data and .bss.
+// Every other writable section of the library belongs to the tools (the
+// dynamic linker's tables, libFuzzer's counters, the profile runtime's
+// counters) and is left alone. The rule is checked, not assumed: when the
+// state is saved, a library that imports heap allocation, the guards of
+// function-local statics or thread-local storage, or has thread-local data or
+// a writable section of any other name, stops the process with a message that
+// names the rule, so that state the copy would miss cannot go unnoticed. The
+// file whose sections and imports are read must be the one loaded: the two
+// build ids must agree.
 //
 // One more piece of process state decides which code an input runs: the cache
 // in which the undefined-behaviour sanitizer remembers the (vtable, static
@@ -40,9 +46,11 @@
 class LibraryState {
  public:
   // Saves the writable state of the loaded library that holds `inside` (an
-  // address of its code or data). Aborts with a message when the library or
-  // its sections cannot be read, or when it has writable sections the copy
-  // does not know.
+  // address of its code or data). Stops the process with exit status 2 (an
+  // exit, not a signal: libFuzzer saves no crash for it) and a message when
+  // the library or its file cannot be read, when the file is not the loaded
+  // library, or when the library breaks the rule above. Meant for start-up
+  // (LLVMFuzzerInitialize), before any input.
   explicit LibraryState(const void* inside);
   LibraryState(const LibraryState&) = delete;
   LibraryState& operator=(const LibraryState&) = delete;
