@@ -1,0 +1,113 @@
+// The snapshot of the listed globals, the listener that restores it before
+// every test, and the main of every test program.
+#include "common/load_state.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace load_state {
+namespace {
+
+std::vector<Library>& registered() {
+  static std::vector<Library> list;
+  return list;
+}
+
+struct Saved {
+  std::vector<std::vector<unsigned char>> bytes;  // per library, per global
+  std::vector<int64_t> hidden;                    // all libraries, in order
+  bool taken = false;
+};
+
+Saved& saved() {
+  static Saved s;
+  return s;
+}
+
+void copyBack() {
+  std::size_t i = 0;
+  for (const Library& library : registered()) {
+    for (const Global& g : library.globals) {
+      std::memcpy(g.address, saved().bytes[i].data(), g.size);
+      ++i;
+    }
+  }
+}
+
+[[noreturn]] void fail(const std::string& message) {
+  std::fprintf(stderr, "load state: %s\n", message.c_str());
+  std::fflush(stderr);
+  std::abort();
+}
+
+// Restores the snapshot before each test starts, before its fixture exists.
+class Restorer : public ::testing::EmptyTestEventListener {
+  void OnTestStart(const ::testing::TestInfo&) override { restore(); }
+};
+
+}  // namespace
+
+bool addLibrary(Library library) {
+  if (saved().taken) fail("library " + library.name + " listed after the snapshot");
+  registered().push_back(std::move(library));
+  return true;
+}
+
+const std::vector<Library>& libraries() {
+  return registered();
+}
+
+void takeSnapshot() {
+  Saved& s = saved();
+  s.bytes.clear();
+  s.hidden.clear();
+  for (const Library& library : registered()) {
+    for (const Global& g : library.globals) {
+      const auto* first = static_cast<const unsigned char*>(g.address);
+      s.bytes.emplace_back(first, first + g.size);
+    }
+    for (const Hidden& h : library.hidden) s.hidden.push_back(h.read());
+  }
+  s.taken = true;
+}
+
+void restore() {
+  if (!saved().taken) fail("restore before the snapshot");
+  // The hidden globals are driven back from load state, so that the drive is
+  // the same every time; what it changed besides is copied back after it.
+  copyBack();
+  std::size_t i = 0;
+  for (const Library& library : registered()) {
+    for (const Hidden& h : library.hidden) {
+      if (h.read() != saved().hidden[i]) h.bringBack(saved().hidden[i]);
+      ++i;
+    }
+  }
+  copyBack();
+  i = 0;
+  for (const Library& library : registered()) {
+    for (const Hidden& h : library.hidden) {
+      const int64_t now = h.read();
+      if (now != saved().hidden[i]) {
+        fail(library.name + ": " + h.symbol + " is " + std::to_string(now) +
+             ", not its load value " + std::to_string(saved().hidden[i]) + ", after the restore");
+      }
+      ++i;
+    }
+  }
+}
+
+}  // namespace load_state
+
+// Every test program's main: the snapshot first, after all static
+// construction and before GoogleTest runs anything, then the tests, each from
+// load state.
+int main(int argc, char** argv) {
+  load_state::takeSnapshot();
+  ::testing::InitGoogleTest(&argc, argv);
+  ::testing::UnitTest::GetInstance()->listeners().Append(new load_state::Restorer);
+  return RUN_ALL_TESTS();
+}

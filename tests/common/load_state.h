@@ -1,0 +1,80 @@
+// The module-global state of the libraries a test program links, brought back
+// before every test to what it was when the program was loaded: every test
+// finds the model never reset, with its constructors' values and the registry
+// as the static initialisers left it, whatever ran before it in the process.
+//
+// Each library lists its writable globals once (model_load_state.cpp,
+// registry_load_state.cpp, block_load_state.cpp). The program's main takes a
+// snapshot of them before any test runs (after all static construction) and a
+// listener copies it back as each test starts, before its fixture is built.
+// writable_globals_test.cpp compares the lists with the writable data symbols
+// of the built libraries (Linux builds, in test_model and test_sfunction), so
+// a global added to a library without being listed fails there, named.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace load_state {
+
+// A global whose bytes are saved and copied back. The model's globals are
+// plain data (no heap, no pointers but into static storage), so their bytes
+// are their whole state.
+struct Global {
+  std::string symbol;  // as `nm -C` names it
+  void* address;
+  std::size_t size;
+};
+
+// A global of internal linkage that only the library's own functions read and
+// change. `read` gives its value; `bringBack` drives it back to a value with
+// the library's own calls, from load state (everything else is copied back
+// after it). A value it cannot bring back stops the program with a message.
+struct Hidden {
+  std::string symbol;
+  int64_t (*read)();
+  void (*bringBack)(int64_t loadValue);
+  void (*change)();  // one call of the library that changes it from load state (for the check)
+};
+
+// A global that no restore needs: read-only, or rewritten before every read;
+// `why` says which.
+struct Unrestored {
+  std::string symbol;
+  std::string why;
+};
+
+struct Library {
+  std::string name;  // the CMake target, e.g. "kelvara_model"
+  std::vector<Global> globals;
+  std::vector<Hidden> hidden;
+  std::vector<Unrestored> unrestored;
+};
+
+template <class T>
+Global global(std::string symbol, T& object) {
+  static_assert(!std::is_const_v<T>, "a read-only global is listed with constant()");
+  return Global{std::move(symbol), static_cast<void*>(&object), sizeof(T)};
+}
+
+template <class T>
+Unrestored constant(std::string symbol, T&) {
+  static_assert(std::is_const_v<T>, "a writable global is listed with global()");
+  return Unrestored{std::move(symbol), "read-only"};
+}
+
+// Adds a library's lists; called by the static initialisers of the list files.
+bool addLibrary(Library library);
+
+// Every list this program carries (for the check against the built libraries).
+const std::vector<Library>& libraries();
+
+// Saves the state of every listed global; then restore() brings it back.
+void takeSnapshot();
+void restore();
+
+}  // namespace load_state

@@ -1,0 +1,104 @@
+// The load-state lists against the library as built: every writable data
+// symbol of KELVARA_GLOBALS_LIBRARY (listed at build time by
+// list_writable_globals.cmake into KELVARA_GLOBALS_LIST) must be listed in
+// tests/common/*_load_state.cpp, or the tests would find what an earlier test
+// left in it. And the restore brings back every listed global.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "common/load_state.h"
+
+namespace {
+
+std::set<std::string> builtSymbols() {
+  std::set<std::string> names;
+  std::ifstream in(KELVARA_GLOBALS_LIST);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty()) names.insert(line);
+  }
+  return names;
+}
+
+std::vector<const load_state::Library*> listsOfTheLibrary() {
+  std::vector<const load_state::Library*> lists;
+  for (const load_state::Library& l : load_state::libraries()) {
+    if (l.name == KELVARA_GLOBALS_LIBRARY) lists.push_back(&l);
+  }
+  return lists;
+}
+
+TEST(LoadState, ListsEveryWritableGlobalOfTheLibrary) {
+  const std::set<std::string> built = builtSymbols();
+  ASSERT_FALSE(built.empty()) << "no symbols in " << KELVARA_GLOBALS_LIST;
+  std::set<std::string> listed;
+  for (const load_state::Library* l : listsOfTheLibrary()) {
+    for (const auto& g : l->globals) {
+      // Also shows that the built list is read and named as nm names it.
+      EXPECT_TRUE(built.count(g.symbol))
+          << g.symbol << " is not a writable global of " << KELVARA_GLOBALS_LIBRARY;
+      listed.insert(g.symbol);
+    }
+    for (const auto& h : l->hidden) listed.insert(h.symbol);
+    for (const auto& u : l->unrestored) listed.insert(u.symbol);
+  }
+  std::string missing;
+  for (const std::string& name : built) {
+    if (!listed.count(name)) missing += "\n  " + name;
+  }
+  EXPECT_TRUE(missing.empty()) << KELVARA_GLOBALS_LIBRARY
+                               << " has writable globals that no load-state list in "
+                                  "tests/common/ covers, so a test would find what the tests "
+                                  "before it left there:"
+                               << missing;
+}
+
+// Every listed byte and every hidden counter is back after a restore, however
+// the tests before changed them.
+TEST(LoadState, RestoreBringsBackEveryListedGlobal) {
+  std::vector<std::vector<unsigned char>> before;
+  std::vector<int64_t> hiddenBefore;
+  const auto lists = listsOfTheLibrary();
+  ASSERT_FALSE(lists.empty());
+  for (const load_state::Library* l : lists) {
+    for (const auto& g : l->globals) {
+      const auto* p = static_cast<const unsigned char*>(g.address);
+      before.emplace_back(p, p + g.size);
+    }
+    for (const auto& h : l->hidden) hiddenBefore.push_back(h.read());
+  }
+  // Move the hidden counters off their load values with the library's own
+  // calls, then scribble over every listed global.
+  std::size_t k = 0;
+  for (const load_state::Library* l : lists) {
+    for (const auto& h : l->hidden) {
+      h.change();
+      EXPECT_NE(h.read(), hiddenBefore[k]) << h.symbol << " did not change";
+      ++k;
+    }
+  }
+  for (const load_state::Library* l : lists) {
+    for (const auto& g : l->globals) std::memset(g.address, 0x5A, g.size);
+  }
+  load_state::restore();
+  std::size_t i = 0;
+  k = 0;
+  for (const load_state::Library* l : lists) {
+    for (const auto& g : l->globals) {
+      EXPECT_EQ(std::memcmp(g.address, before[i].data(), g.size), 0) << g.symbol;
+      ++i;
+    }
+    for (const auto& h : l->hidden) {
+      EXPECT_EQ(h.read(), hiddenBefore[k]) << h.symbol;
+      ++k;
+    }
+  }
+}
+
+}  // namespace
