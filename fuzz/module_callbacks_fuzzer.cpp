@@ -38,6 +38,7 @@
 //     malformed gateway calls before mdlStart (kFlagMalformedCalls)
 //     steps (runSteps)
 //     malformed gateway calls before mdlTerminate (kFlagMalformedCalls)
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -104,9 +105,11 @@ struct InputRun {
   int32_t stepsLeft = kMaxSteps;
   std::size_t served = 0;
 
-  // Kept between inputs: at most kMaxSteps steps.
+  // Kept between inputs, with room for kMaxSteps steps from the start: an
+  // input that allocated more than it freed would make libFuzzer run it
+  // again to look for a leak.
   static std::vector<double>& firstRunOutputs() {
-    static std::vector<double> outputs;
+    static std::vector<double> outputs(std::size_t{kMaxSteps} * kOutputPortCount);
     return outputs;
   }
 
@@ -390,6 +393,7 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
     std::abort();
   }
   gLoadState->restore();
+  InputRun::firstRunOutputs().clear();
   return 0;
 }
 
