@@ -11,36 +11,21 @@
 #include <vector>
 
 #include "config/file_binary.h"
+#include "fuzz_reader.h"
 
 namespace {
 
-class Script {
- public:
-  Script(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-  bool done() const { return at_ >= size_; }
-  uint8_t byte() { return at_ < size_ ? data_[at_++] : 0; }
-  uint32_t word() {
-    uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(byte()) << (8 * i);
-    return v;
+// Up to 15 characters, ended early by a zero byte.
+std::string readText(FuzzReader& in) {
+  const size_t n = in.byte() % 16u;
+  std::string s;
+  for (size_t i = 0; i < n; ++i) {
+    const char c = static_cast<char>(in.byte());
+    if (c == '\0') break;
+    s.push_back(c);
   }
-  // Up to 15 characters, ended early by a zero byte.
-  std::string text() {
-    const size_t n = byte() % 16u;
-    std::string s;
-    for (size_t i = 0; i < n; ++i) {
-      const char c = static_cast<char>(byte());
-      if (c == '\0') break;
-      s.push_back(c);
-    }
-    return s;
-  }
-
- private:
-  const uint8_t* data_;
-  size_t size_;
-  size_t at_ = 0;
-};
+  return s;
+}
 
 void check(const File& f) {
   if (f.position < 0 || f.position > f.capacity || f.length < 0 || f.length > f.capacity) {
@@ -51,7 +36,7 @@ void check(const File& f) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  Script script(data, size);
+  FuzzReader script(data, size);
   const size_t capacity = script.byte() % 64u;
   const bool clearFirst = (script.byte() & 1u) != 0;
   // Heap blocks of exactly their capacity: any access past them is caught.
@@ -62,25 +47,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (clearFirst) file.clear();
 
   char sink[64];
-  while (!script.done()) {
+  while (!script.empty()) {
     switch (script.byte() % 11u) {
       case 0:
-        file.appendText(script.text().c_str());
+        file.appendText(readText(script).c_str());
         break;
       case 1:
-        file.insertText(script.text().c_str());
+        file.insertText(readText(script).c_str());
         break;
       case 2:
         file.eraseText(script.byte() % 8u);
         break;
       case 3:
-        file.eraseText(script.word());
+        file.eraseText(script.u32());
         break;
       case 4:
         file.seek(static_cast<int8_t>(script.byte()));
         break;
       case 5:
-        file.seek(static_cast<int32_t>(script.word()));
+        file.seek(static_cast<int32_t>(script.u32()));
         break;
       case 6:
         file.read(sink, script.byte() % sizeof sink);

@@ -1,10 +1,14 @@
 #include "step_program.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <vector>
+
+#include "common/reference_inverter.h"
 
 namespace {
 
@@ -33,14 +37,28 @@ constexpr double kRunCommand = 1.0;
 
 // The block's inputs, starting from the reference inverter in nominal operation.
 struct StepInputs {
-  double settings[9] = {1, 0, 1000, 0, 0, 10, 2000, 200000, 100};
-  double powerSetpoint[1] = {100000};
-  double phaseVoltages[3] = {2300, 2300, 2300};
-  double gridFrequency[1] = {50000};
-  double positiveSequence[3] = {2300, 2300, 0};
-  double negativeSequence[3] = {0, 0, 0};
-  double activePower[1] = {9000};
-  double specification[10] = {9000, 50000, 30000, 0, 1000, 800, 0, 2300, 50000, 0};
+  double settings[9];
+  double powerSetpoint[1];
+  double phaseVoltages[3];
+  double gridFrequency[1];
+  double positiveSequence[3];
+  double negativeSequence[3];
+  double activePower[1];
+  double specification[10];
+
+  StepInputs() {
+    using namespace reference_inverter;
+    std::copy(std::begin(kRunSettings), std::end(kRunSettings), settings);
+    std::copy(std::begin(kPowerSetpoint), std::end(kPowerSetpoint), powerSetpoint);
+    std::copy(std::begin(kPhaseVoltages), std::end(kPhaseVoltages), phaseVoltages);
+    std::copy(std::begin(kGridFrequency), std::end(kGridFrequency), gridFrequency);
+    std::copy(std::begin(kPositiveSequenceVoltage), std::end(kPositiveSequenceVoltage),
+              positiveSequence);
+    std::copy(std::begin(kNegativeSequenceVoltage), std::end(kNegativeSequenceVoltage),
+              negativeSequence);
+    std::copy(std::begin(kActivePower), std::end(kActivePower), activePower);
+    std::copy(std::begin(kSpecification), std::end(kSpecification), specification);
+  }
 
   // Positions 0 to 29: settings 1 to 8, the six inputs element by element,
   // specification 0 to 9; 30: the grid voltage (all three phases and the
@@ -195,14 +213,6 @@ bool runOnce(StepModels& models, FuzzReader reader, const OutputRules& rules, St
 }
 
 }  // namespace
-
-double FuzzReader::rawDouble() {
-  uint8_t raw[8] = {};
-  for (uint8_t& b : raw) b = byte();
-  double d;
-  std::memcpy(&d, raw, sizeof d);
-  return d;
-}
 
 void printViolation(const StepViolation& v) {
   std::fprintf(stderr,

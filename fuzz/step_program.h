@@ -23,28 +23,8 @@
 #include <cstdint>
 
 #include "fresh_model_api.h"
+#include "fuzz_reader.h"
 #include "output_properties.h"
-
-class FuzzReader {
- public:
-  FuzzReader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-  bool empty() const { return pos_ >= size_; }
-  uint8_t byte() { return pos_ < size_ ? data_[pos_++] : 0; }
-  uint16_t u16() {
-    const uint16_t low = byte();
-    return static_cast<uint16_t>(low | (byte() << 8));
-  }
-  uint32_t u32() {
-    const uint32_t low = u16();
-    return low | (static_cast<uint32_t>(u16()) << 16);
-  }
-  double rawDouble();
-
- private:
-  const uint8_t* data_;
-  size_t size_;
-  size_t pos_ = 0;
-};
 
 // What runs before the program: nothing, or the reference inverter's reset
 // command (9000 W, current range 50000, 230.0 V, 50 Hz), or that and its

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "src/sfunction/block_ports.h"
+
 namespace kp {
 
 namespace {
@@ -357,7 +359,7 @@ void BlockHost::loadInputs(const StepInputs& inputs) {
   const double* sources[6] = {inputs.powerSetpoint,           inputs.phaseVoltages,
                               inputs.gridFrequency,           inputs.positiveSequenceVoltage,
                               inputs.negativeSequenceVoltage, inputs.activePower};
-  const int32_t widths[6] = {1, 3, 1, 3, 3, 1};
+  const int32_t* widths = kDoubleInputWidths;  // the block's (block_ports.h)
   for (int32_t p = 1; p <= 6; ++p) {
     if (p >= static_cast<int32_t>(inputStorage_.size())) break;
     const InputPort& port = block_.inputs[p];

@@ -1,10 +1,8 @@
 #include "platform/host/simulation.h"
 
-namespace kp {
+#include "src/sfunction/block_ports.h"
 
-namespace {
-constexpr int32_t kDoubleInputWidths[6] = {1, 3, 1, 3, 3, 1};
-}
+namespace kp {
 
 bool checkBlockInterface(BlockHost& host, std::string& error) {
   const SimStruct* s = host.block();

@@ -2,25 +2,35 @@
 // six measurement inputs held in plain arrays, as the block does.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
+#include "common/reference_inverter.h"
 #include "control/inverter_model.h"
 
 struct ModelDriver {
+  ModelDriver() {
+    std::copy(std::begin(reference_inverter::kSpecification),
+              std::end(reference_inverter::kSpecification), specification);
+  }
+
   // QOR_UserSettings: command, reactivePowerMode, fixedCosPhi,
   // fixedReactivePowerRel, fixedReactivePower, frtCalculationMode, frtGain,
   // powerSetpointGradient, reactiveTimeConstant.
   double settings[9] = {0, 0, 1000, 0, 0, 0, 0, 100000, 100};
-  double powerSetpoint[1] = {100000};            // 0.001 % of rated active power
-  double phaseVoltages[3] = {2300, 2300, 2300};  // 0.1 V
-  double gridFrequency[1] = {50000};             // mHz
-  double positiveSequenceVoltage[3] = {2300, 2300, 2300};
+  double powerSetpoint[1] = {reference_inverter::kFullPowerSetpoint};
+  double phaseVoltages[3] = {reference_inverter::kNominalVoltage,
+                             reference_inverter::kNominalVoltage,
+                             reference_inverter::kNominalVoltage};
+  double gridFrequency[1] = {reference_inverter::kNominalFrequency};
+  double positiveSequenceVoltage[3] = {reference_inverter::kNominalVoltage,
+                                       reference_inverter::kNominalVoltage,
+                                       reference_inverter::kNominalVoltage};
   double negativeSequenceVoltage[3] = {0, 0, 0};
   double activePower[1] = {0};  // W
-  // The reference inverter: ratedPower, currentRange, currentLimit,
-  // spareValue, cosPhiUnity, cosPhiMin, cosPhiMinCurrent, nominalVoltage,
-  // nominalFrequency, auxiliaryValue.
-  double specification[10] = {9000, 50000, 30000, 0, 1000, 800, 0, 2300, 50000, 0};
+  // The reference inverter (common/reference_inverter.h).
+  double specification[10];
   // Outputs start at a value no command writes, so untouched outputs show.
   double out[5] = {-7, -7, -7, -7, -7};
 

@@ -1,0 +1,23 @@
+// The block's ports, the one definition that the block's callbacks and the
+// hosts that drive it (the stand-in host, the fuzz targets) share.
+#pragma once
+
+#include <cstdint>
+
+// The block's ports as mdlInitializeSizes declares them and the run-time
+// callbacks rely on them: input 0 the bus QOR_UserSettings, inputs 1 to 6
+// doubles, input 7 the bus InverterSpecification (each bus of width 1, one
+// bus signal), and five double outputs of width 1.
+constexpr int32_t kInputPortCount = 8;
+constexpr int32_t kOutputPortCount = 5;
+constexpr int32_t kSettingsPort = 0;
+constexpr int32_t kSpecificationPort = 7;
+// Widths of the double input ports 1 to 6: power set-point, phase voltages,
+// grid frequency, positive sequence, negative sequence, active power.
+constexpr int32_t kDoubleInputWidths[6] = {1, 3, 1, 3, 3, 1};
+constexpr const char* kSettingsBus = "QOR_UserSettings";
+constexpr const char* kSpecificationBus = "InverterSpecification";
+
+// One scalar double per bus element.
+constexpr int32_t kSettingsElementCount = 9;        // QOR_UserSettings
+constexpr int32_t kSpecificationElementCount = 10;  // InverterSpecification

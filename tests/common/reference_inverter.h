@@ -1,0 +1,38 @@
+// The reference inverter that the tests and the fuzz targets drive: 9 kW
+// (3 kW per phase), current range 50000 (0.001 A full scale), current limit
+// 30000, cos phi down to 0.8, on a 230.0 V, 50 Hz grid. Its values in the
+// units of the block's inputs.
+#pragma once
+
+namespace reference_inverter {
+
+// InverterSpecification in element order: ratedPower (W), currentRange
+// (0.001 A), currentLimit (Q15 of half the range), spareValue, cosPhiUnity,
+// cosPhiMin (0.001), cosPhiMinCurrent (0.001, 0 = no limit), nominalVoltage
+// (0.1 V, phase), nominalFrequency (mHz), auxiliaryValue.
+constexpr double kSpecification[10] = {9000, 50000, 30000, 0, 1000, 800, 0, 2300, 50000, 0};
+
+// The grid in nominal operation and the full power set-point.
+constexpr double kNominalVoltage = 2300;       // 0.1 V, phase
+constexpr double kNominalFrequency = 50000;    // mHz
+constexpr double kFullPowerSetpoint = 100000;  // 0.001 % of rated active power
+constexpr double kRatedPower = 9000;           // W
+
+// QOR_UserSettings in element order for a run in nominal operation: command
+// run (1), reactive mode 0 (cos phi = 1), fixed cos phi 1000, fixed relative
+// and absolute reactive power 0, fault ride-through preset (10), k-factor 2.0
+// (2000), power ramp 200 % per 1000 steps (200000), reactive time constant
+// 100 steps.
+constexpr double kRunSettings[9] = {1, 0, 1000, 0, 0, 10, 2000, 200000, 100};
+
+// The six measurement inputs in nominal operation at full power: power
+// set-point, phase voltages, frequency, positive sequence (magnitude, the
+// fault calculation's voltage, unused), negative sequence, active power.
+constexpr double kPowerSetpoint[1] = {kFullPowerSetpoint};
+constexpr double kPhaseVoltages[3] = {kNominalVoltage, kNominalVoltage, kNominalVoltage};
+constexpr double kGridFrequency[1] = {kNominalFrequency};
+constexpr double kPositiveSequenceVoltage[3] = {kNominalVoltage, kNominalVoltage, 0};
+constexpr double kNegativeSequenceVoltage[3] = {0, 0, 0};
+constexpr double kActivePower[1] = {kRatedPower};
+
+}  // namespace reference_inverter
