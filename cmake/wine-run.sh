@@ -104,8 +104,13 @@ notStarted() {
 }
 
 # The program runs as a background job so that a signal reaches the trap at
-# once; a background job's standard input would be /dev/null, hence fd 3.
-exec 3<&0
+# once; a background job's standard input would be /dev/null, hence fd 3 (and
+# /dev/null when wine-run.sh itself was started without standard input).
+if (exec 4<&0) 2>/dev/null; then
+  exec 3<&0
+else
+  exec 3</dev/null
+fi
 try=1
 while :; do
   "$here/wine-env.sh" "$dir" "$@" <&3 >"$work/out" 2>"$work/err" &

@@ -174,6 +174,23 @@ if [ "$runs" -eq 1 ]; then echo 'wine client error:0: write: Bad file descriptor
 EOF
 check client_error_status_1 1 1 0 '' 'wine client error:0: write: Bad file descriptor\n'
 
+# Started without standard input (closed): the program reads an empty one.
+program no_standard_input <<'EOF'
+cat
+echo "read status $?"
+EOF
+status=0
+"$run" "$scratch/wine" sh "$scratch/no_standard_input.sh" "$scratch/no_standard_input.runs" \
+  <&- >"$scratch/no_standard_input.out" 2>"$scratch/no_standard_input.err" || status=$?
+if [ "$status" -eq 0 ] && [ "$(cat "$scratch/no_standard_input.out")" = "read status 0" ] &&
+  [ ! -s "$scratch/no_standard_input.err" ]; then
+  echo "ok no_standard_input"
+else
+  echo "FAILED no_standard_input: status $status"
+  sed 's/^/    /' "$scratch/no_standard_input.out" "$scratch/no_standard_input.err"
+  failed=1
+fi
+
 # stopped NAME SIGNAL STATUS: wine-run.sh runs a program that writes on both
 # streams and then hangs, and gets SIGNAL: it stops the program, passes on
 # what it wrote and exits with STATUS. (A job started in the background
