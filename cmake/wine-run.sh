@@ -6,25 +6,29 @@
 # it: at most 3 tries in all. The Windows build's tests run their programs
 # through it (the emulator of cmake/mingw-w64-x86_64.cmake).
 #
-# Wine did not start the program when the run
-#   1. exited with a status other than 0, and
-#   2. wrote nothing on standard output, or nothing but the complaint of Wine's
-#      start.exe: Wine hands a file it cannot load as a program to start.exe,
-#      which writes "Application could not be started, or no application
+# A run is repeated only when it carries a sign, measured with Wine 8, that
+# Wine did not start the program; a run that may have started never is.
+# Standard error then holds nothing but Wine's own lines ("wine: ...", never
+# "wine: Unhandled ...", which Wine writes when a program that did start
+# crashed, and "wine client error..."), and either
+#   1. the exit status is 53 and standard output is empty: the loader could
+#      not load the program (a missing file gives `wine: failed to open "...":
+#      c0000135`, a missing DLL gives no line at all), or
+#   2. the exit status is 1 and standard output holds only the complaint of
+#      Wine's start.exe, to which Wine hands a file it cannot load as a
+#      program: "Application could not be started, or no application
 #      associated with the specified file." and "ShellExecuteEx failed: ..."
-#      there and exits with 1, and
-#   3. wrote nothing on standard error, or only the loader's own lines, which
-#      begin with "wine: " or "wine client error" (a missing file gives
-#      `wine: failed to open "...": c0000135` and status 53; a missing DLL
-#      gives status 53 and no output at all), except "wine: Unhandled ...",
-#      which Wine writes when a program that did start crashed.
-# A test program always writes on standard output before anything can fail
-# (GoogleTest: "Running main() from ..."), and kelvara-sim writes every error
-# on standard error, so a program that ran and failed never meets this rule
-# and is never started again: its status and its outputs are passed on at
-# once. Only a program that starts and then ends silently with a status other
-# than 0 before writing anything (std::abort in kelvara-sim -o FILE before
-# its first message) would be taken for one that Wine did not start.
+#      (the last line ends with CR LF), or
+#   3. the status is not 0, standard output is empty and standard error has a
+#      "wine client error" line: the Wine process lost its Wine server (seen
+#      when a server that a test started exits as the next test connects:
+#      "wine client error:0: recvmsg: Connection reset by peer", after 0.35 s,
+#      a GoogleTest program without its first line). That failure is Wine's,
+#      whatever the program did.
+# Anything else is the program's own result and is passed on at once. A
+# program that ends silently is no sign: std::abort before any output ends a
+# MinGW program with status 3 and nothing on either stream, a crash with
+# "wine: Unhandled ..." and status 5; none of the programs here ends with 53.
 #
 # Wine's exit status of a crashed program is not always the crash: now and
 # then it is 0. A run whose standard error has "wine: Unhandled ..." therefore
@@ -33,7 +37,10 @@
 # Standard input reaches the program unchanged (a program that Wine did not
 # start has read none of it). Its standard output and standard error are held
 # in files until it ends, then written out unchanged, the output first; the
-# exit status is the program's.
+# exit status is the program's. When wine-run.sh is stopped (TERM, INT or HUP,
+# e.g. a test run's time limit or Ctrl-C), it stops the program with TERM,
+# writes out what the program wrote until then, the same way, and exits with
+# 128 + the signal's number (143, 130, 129).
 #
 # LAUNCHER is an argument so that the rule can be tested without Wine, with a
 # launcher that runs a script.
@@ -47,39 +54,85 @@ dir=$1
 shift
 program=$2
 tries=3
+child=
 
 mkdir -p "$dir/tmp" || exit 1
 work=$(mktemp -d "$dir/tmp/wine-run.XXXXXX") || exit 1
+: >"$work/out"
+: >"$work/err"
 trap 'rm -rf "$work"' EXIT
-trap 'exit 129' HUP
-trap 'exit 130' INT
-trap 'exit 143' TERM
 
-cr=$(printf '\r')
-# The lines of start.exe's complaint (the last one ends with CR LF), and blank ones.
-startComplaint="^(Application could not be started, or no application associated with the specified file\\.|ShellExecuteEx failed: .*)?$cr?\$"
-
-# True when the run in $work meets the rule above.
-notStarted() {
-  [ "$status" -ne 0 ] || return 1
-  if [ -s "$work/out" ]; then
-    LC_ALL=C grep -q '^Application could not be started' "$work/out" || return 1
-    ! LC_ALL=C grep -qvE "$startComplaint" "$work/out" || return 1
-  fi
-  ! LC_ALL=C grep -q '^wine: Unhandled' "$work/err" || return 1
-  ! LC_ALL=C grep -qvE '^(wine: |wine client error)' "$work/err"
+# Writes out what the program wrote, standard output first.
+passOn() {
+  cat "$work/out"
+  cat "$work/err" >&2
 }
 
+# stopped STATUS NAME: wine-run.sh got signal NAME. The program (a background
+# job, which ignores INT) is stopped with TERM, which ends a Wine process; what
+# it wrote is passed on.
+stopped() {
+  trap '' HUP INT TERM
+  if [ -n "$child" ]; then
+    kill -s TERM "$child" 2>/dev/null
+    # (the braces keep the shell's "Terminated" off standard error)
+    { wait "$child"; } 2>/dev/null
+  fi
+  passOn
+  echo "wine-run.sh: stopped by SIG$2 while running $program; its outputs until then are above" >&2
+  exit "$1"
+}
+trap 'stopped 129 HUP' HUP
+trap 'stopped 130 INT' INT
+trap 'stopped 143 TERM' TERM
+
+cr=$(printf '\r')
+# The lines of start.exe's complaint, and blank ones.
+startComplaint="^(Application could not be started, or no application associated with the specified file\\.|ShellExecuteEx failed: .*)?$cr?\$"
+
+# True when the run in $work carries a sign that Wine did not start the program
+# (see above).
+notStarted() {
+  ! LC_ALL=C grep -q '^wine: Unhandled' "$work/err" || return 1
+  ! LC_ALL=C grep -qvE '^(wine: |wine client error)' "$work/err" || return 1
+  if LC_ALL=C grep -q '^wine client error' "$work/err"; then
+    [ "$status" -ne 0 ] && [ ! -s "$work/out" ]
+    return
+  fi
+  case $status in
+  53)
+    [ ! -s "$work/out" ]
+    ;;
+  1)
+    LC_ALL=C grep -q '^Application could not be started' "$work/out" &&
+      ! LC_ALL=C grep -qvE "$startComplaint" "$work/out"
+    ;;
+  *)
+    return 1
+    ;;
+  esac
+}
+
+# The program runs as a background job so that a signal reaches the trap at
+# once; a background job's standard input would be /dev/null, hence fd 3 (and
+# /dev/null when wine-run.sh itself was started without standard input).
+if (exec 4<&0) 2>/dev/null; then
+  exec 3<&0
+else
+  exec 3</dev/null
+fi
 try=1
 while :; do
+  "$here/wine-env.sh" "$dir" "$@" <&3 >"$work/out" 2>"$work/err" &
+  child=$!
   status=0
-  "$here/wine-env.sh" "$dir" "$@" >"$work/out" 2>"$work/err" || status=$?
+  wait "$child" || status=$?
+  child=
   if ! notStarted; then
     break
   fi
   if [ "$try" -ge "$tries" ]; then
-    cat "$work/out"
-    cat "$work/err" >&2
+    passOn
     echo "wine-run.sh: Wine did not start $program in $tries tries (status $status)" >&2
     exit "$status"
   fi
@@ -88,8 +141,7 @@ while :; do
   try=$((try + 1))
 done
 
-cat "$work/out"
-cat "$work/err" >&2
+passOn
 if [ "$status" -eq 0 ] && LC_ALL=C grep -q '^wine: Unhandled' "$work/err"; then
   echo "wine-run.sh: $program crashed (Wine reports an unhandled exception) but Wine's exit status is 0" >&2
   exit 1

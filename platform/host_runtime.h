@@ -22,7 +22,7 @@ struct HostRuntime {
   void* context;  // the host's, for its own use
   // A text array; null when memory runs out.
   mxArray* (*createString)(const HostRuntime* self, const char* text);
-  // Frees an array of the host; null, and an array made for no runtime, are ignored.
+  // Frees an array of the host; null, and the interface's own error object, are ignored.
   void (*destroyArray)(const HostRuntime* self, mxArray* array);
   // Calls a MATLAB function: null on success, an error object when it raised an error.
   mxArray* (*callMatlab)(const HostRuntime* self, int nlhs, mxArray* plhs[], int nrhs,

@@ -18,4 +18,8 @@ struct mxArray {
   double number;  // Number
   void* handle;   // Handle
   char* text;     // zero-terminated; Text and ErrorObject only
+  // True only for the interface's own static error object (a MATLAB call
+  // without a runtime), which no host made and none may free. Every array the
+  // host makes is the host's to free, whatever its runtime, null included.
+  bool interfaceOwned;
 };

@@ -63,6 +63,23 @@ BlockHost::BlockHost() {
   apply();
 }
 
+BlockHost::~BlockHost() {
+  drivenBy(nullptr);
+}
+
+BlockCallbacks::~BlockCallbacks() {
+  if (drivenHost_ != nullptr) drivenHost_->driver_ = nullptr;
+}
+
+void BlockHost::drivenBy(BlockCallbacks* callbacks) {
+  if (driver_ != nullptr) driver_->drivenHost_ = nullptr;
+  if (callbacks != nullptr && callbacks->drivenHost_ != nullptr) {
+    callbacks->drivenHost_->driver_ = nullptr;
+  }
+  driver_ = callbacks;
+  if (callbacks != nullptr) callbacks->drivenHost_ = this;
+}
+
 void BlockHost::defineBus(const BusLayout& layout) {
   for (std::size_t i = 0; i < buses_.size(); ++i) {
     if (buses_[i].name == layout.name) {
@@ -83,12 +100,14 @@ void BlockHost::recordHostError(const std::string& message) {
 
 void BlockHost::apply() {
   const SimulationPhase phase = block_.phase;
+  hostErrors.clear();
+  endingHostErrors.clear();
   if (driver_ != nullptr && phase != SimulationPhase::Fresh &&
       phase != SimulationPhase::Terminated) {
     driver_->terminate(&block_);
+    endingHostErrors.swap(hostErrors);
   }
   std::fill(registered_.begin(), registered_.end(), false);
-  hostErrors.clear();
   serviceCalls.clear();
   dataTypeQueries.clear();
   versionTag.clear();

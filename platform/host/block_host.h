@@ -73,27 +73,34 @@ class BlockHost {
   static constexpr int32_t kFirstBusTypeId = 16;
 
   BlockHost();
+  ~BlockHost();
   BlockHost(const BlockHost&) = delete;
   BlockHost& operator=(const BlockHost&) = delete;
 
   HostScript script;
   MatlabSession matlab;
 
-  // Host errors in the order they occurred (see above).
+  // Host errors in the order they occurred (see above), since apply().
   std::vector<std::string> hostErrors;
+  // The host errors of the mdlTerminate with which the last apply() ended the
+  // simulation then under way (empty when it ended none).
+  std::vector<std::string> endingHostErrors;
   bool abortOnHostError = true;
   void recordHostError(const std::string& message);
 
   // Replaces the bus object of the same name, or adds one.
   void defineBus(const BusLayout& layout);
   // The callbacks that drive this host's block (null: none known); the host
-  // ends a simulation through them when it starts a new one. They must stay
-  // alive while the host may call apply().
-  void drivenBy(BlockCallbacks* callbacks) { driver_ = callbacks; }
+  // ends a simulation through them when it starts a new one. Callbacks drive
+  // one host at a time; when they are destroyed the host forgets them, and
+  // when the host is destroyed they drive none.
+  void drivenBy(BlockCallbacks* callbacks);
   // A fresh per-block structure with the script's host values and services,
   // for a new simulation. One still under way (a callback delivered and no
   // mdlTerminate yet) is ended first, as the host ends every simulation: the
-  // driver delivers mdlTerminate, so the block frees what it holds.
+  // driver delivers mdlTerminate, so the block frees what it holds. The host
+  // errors of that mdlTerminate are kept in endingHostErrors; hostErrors
+  // starts empty.
   void apply();
 
   SimStruct* block() { return &block_; }
@@ -136,6 +143,8 @@ class BlockHost {
   int32_t answerTypeSize(const char* path, int32_t typeId, int32_t attribute);
 
  private:
+  friend class BlockCallbacks;  // forgets itself as driver_ when destroyed
+
   unsigned char* busElementSlot(int32_t port, int32_t element);
   void loadBus(int32_t port, const double* values, int32_t count);
 

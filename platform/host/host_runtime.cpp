@@ -21,6 +21,7 @@ mxArray* newArray(ArrayKind kind, const HostRuntime* runtime) {
   array->number = 0.0;
   array->handle = nullptr;
   array->text = nullptr;
+  array->interfaceOwned = false;
   ++liveArrays;
   return array;
 }
@@ -50,10 +51,9 @@ mxArray* tableCreateString(const HostRuntime* self, const char* text) {
   return createText(text, self);
 }
 
-// An array that no runtime made (the error object a module's interface
-// answers for a MATLAB call without a runtime) is not the host's to free.
+// Any array of the host, whatever runtime it was made for; the interface's own
+// error object (a MATLAB call without a runtime) is left alone by destroyArray.
 void tableDestroyArray(const HostRuntime* /*self*/, mxArray* array) {
-  if (runtimeOf(array) == nullptr) return;
   destroyArray(array);
 }
 
@@ -136,7 +136,7 @@ mxArray* createErrorObject(const char* message, const HostRuntime* runtime) {
 }
 
 void destroyArray(mxArray* array) {
-  if (array == nullptr) return;
+  if (array == nullptr || array->interfaceOwned) return;
   std::free(array->text);
   std::free(array);
   --liveArrays;

@@ -46,7 +46,8 @@ mxArray* createHandle(void* pointer, const HostRuntime* runtime = defaultRuntime
 mxArray* createText(const char* text, const HostRuntime* runtime = defaultRuntime());
 // An error object as a failed MATLAB call answers it.
 mxArray* createErrorObject(const char* message, const HostRuntime* runtime = defaultRuntime());
-// Frees an array of the host; null is ignored.
+// Frees an array of the host; null and the interface's own error object
+// (mx_array.h) are ignored.
 void destroyArray(mxArray* array);
 
 // Arrays not yet destroyed, and memory not yet freed, in the whole process.

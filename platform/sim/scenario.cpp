@@ -108,9 +108,10 @@ class Reader {
     error_ = source_ + ":" + std::to_string(line) + ": " + message;
     return false;
   }
+  // A message about one column: its number and its name from the header, quoted.
   bool failAt(int32_t line, std::size_t column, const std::string& name,
               const std::string& message) {
-    return fail(line, "column " + std::to_string(column + 1) + " (" + name + "): " + message);
+    return fail(line, "column " + std::to_string(column + 1) + " (\"" + name + "\"): " + message);
   }
 
   bool readHeader(int32_t line, const std::string& text) {
@@ -122,7 +123,7 @@ class Reader {
         if (names[c] == kColumns[i].name) slot = i;
       }
       if (names[c] == kStepsColumn) slot = kStepsSlot;
-      if (slot == kUnknownSlot) return failAt(line, c, "\"" + names[c] + "\"", "unknown column");
+      if (slot == kUnknownSlot) return failAt(line, c, names[c], "unknown column");
       if (seen[static_cast<std::size_t>(slot)]) {
         return failAt(line, c, names[c], "column given twice");
       }
@@ -158,7 +159,7 @@ class Reader {
       }
       double value = 0.0;
       if (!readNumber(cell, value))
-        return failAt(line, c, "\"" + names_[c] + "\"", "bad number \"" + cell + "\"");
+        return failAt(line, c, names_[c], "bad number \"" + cell + "\"");
       if (slots_[c] == kStepsSlot) {
         if (!readSteps(value, row.steps)) {
           return failAt(line, c, names_[c], "\"" + cell + "\" is not a positive integer");

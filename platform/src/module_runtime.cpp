@@ -9,10 +9,9 @@ const kp::HostRuntime* boundRuntime = nullptr;
 
 // The answer of a MATLAB call while no runtime is bound, as a host without
 // MATLAB gives it: an error object. No array layer is bound to make one, so
-// the interface keeps this one; it belongs to no runtime, and a host frees
-// only arrays of its runtimes.
+// the interface keeps this one, marked as its own: a host never frees it.
 char noSessionMessage[] = "No MATLAB session: no host runtime is bound";
-mxArray noSessionError{nullptr, kp::ArrayKind::ErrorObject, 0.0, nullptr, noSessionMessage};
+mxArray noSessionError{nullptr, kp::ArrayKind::ErrorObject, 0.0, nullptr, noSessionMessage, true};
 }  // namespace
 
 namespace kp {

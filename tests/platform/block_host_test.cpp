@@ -11,9 +11,11 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 
+#include "platform/host/callback_order.h"
 #include "platform/host/loaded_module.h"
 #include "platform/sim/output_writer.h"
 #include "platform/simstruct_access.h"
@@ -404,6 +406,90 @@ TEST(StrictHost, AHostErrorAbortsUnlessTheHostOnlyRecordsIt) {
   kp::setInputWidth(host.block(), 1, 1);
   ASSERT_EQ(host.hostErrors.size(), 2u);
   EXPECT_EQ(host.hostErrors[1], "setInputWidth: input port 1 outside the 0 declared");
+}
+
+// Callbacks that only move the block through the callback order; their
+// mdlTerminate counts its calls and breaks a host rule.
+class TerminateCounter : public kp::BlockCallbacks {
+ public:
+  explicit TerminateCounter(int* terminations) : terminations_(terminations) {}
+  void initializeSizes(SimStruct* s) override {
+    kp::admitCallback(s, kp::GatewayMethod::InitializeSizes);
+  }
+  void initializeSampleTimes(SimStruct*) override {}
+  void setInputPortDataType(SimStruct*, int, int) override {}
+  void setOutputPortDataType(SimStruct*, int, int) override {}
+  void setDefaultPortDataTypes(SimStruct*) override {}
+  void setWorkWidths(SimStruct*) override {}
+  void start(SimStruct*) override {}
+  void outputs(SimStruct*, int) override {}
+  void terminate(SimStruct* s) override {
+    ++*terminations_;
+    if (kp::admitCallback(s, kp::GatewayMethod::Terminate)) kp::setInputWidth(s, 3, 1);
+  }
+
+ private:
+  int* terminations_;
+};
+
+// A new simulation ends the one under way through the host's driver, only
+// while that driver exists: callbacks that are gone, or that now drive another
+// host, are never called; a host that is gone is never told.
+TEST(StrictHost, EndsASimulationOnlyThroughCallbacksThatStillDriveIt) {
+  int terminations = 0;
+  kp::BlockHost host;
+  host.abortOnHostError = false;
+  {
+    TerminateCounter gone(&terminations);
+    host.drivenBy(&gone);
+    gone.initializeSizes(host.block());
+  }
+  host.apply();
+  EXPECT_EQ(terminations, 0);
+
+  TerminateCounter first(&terminations);
+  TerminateCounter second(&terminations);
+  host.drivenBy(&first);
+  host.drivenBy(&second);
+  {
+    kp::BlockHost other;
+    other.drivenBy(&second);  // no longer the first host's driver
+    second.initializeSizes(host.block());
+    host.apply();
+    EXPECT_EQ(terminations, 0);
+  }
+  host.drivenBy(&first);
+  {
+    TerminateCounter copy(first);  // a copy drives nothing
+  }
+  first.initializeSizes(host.block());
+  host.apply();
+  EXPECT_EQ(terminations, 1);
+  {
+    auto host2 = std::make_unique<kp::BlockHost>();
+    host2->drivenBy(&first);
+  }  // first outlives the host it drove
+}
+
+// The host errors of the mdlTerminate that ends a simulation under way are
+// kept apart, so the new simulation starts without host errors.
+TEST(StrictHost, KeepsTheHostErrorsOfTheTerminateThatEndsASimulation) {
+  int terminations = 0;
+  kp::BlockHost host;
+  host.abortOnHostError = false;
+  TerminateCounter callbacks(&terminations);
+  host.drivenBy(&callbacks);
+  kp::setInputWidth(host.block(), 0, 1);  // an error of the simulation under way
+  callbacks.initializeSizes(host.block());
+  host.apply();
+  ASSERT_EQ(terminations, 1);
+  EXPECT_TRUE(host.hostErrors.empty());
+  ASSERT_EQ(host.endingHostErrors.size(), 1u);
+  EXPECT_EQ(host.endingHostErrors[0], "setInputWidth: input port 3 outside the 0 declared");
+
+  host.apply();  // nothing under way: nothing to end
+  EXPECT_EQ(terminations, 1);
+  EXPECT_TRUE(host.endingHostErrors.empty());
 }
 
 TEST(LoadedModule, ExpectedNameIsTheFileNameWithoutExtension) {

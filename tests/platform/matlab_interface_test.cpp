@@ -90,6 +90,35 @@ TEST(ModuleRuntime, ArraysAndMemoryOfAModuleAreTheHosts) {
   kp::bindHostRuntime(nullptr);
 }
 
+// Every array the host makes is freed through a runtime table, whatever
+// runtime it was made for (none included); only the interface's own error
+// object is never freed.
+TEST(ModuleRuntime, FreesEveryHostArrayButTheInterfacesOwnErrorObject) {
+  kp::bindHostRuntime(nullptr);
+  mxArray* input = nullptr;
+  mxArray* interfaceError = mexCallMATLABWithTrapWithObject(0, nullptr, 1, &input, "f");
+  ASSERT_TRUE(kp::isErrorObject(interfaceError));
+
+  kp::BlockRuntime runtime;
+  kp::bindHostRuntime(runtime.table());
+  const int64_t before = kp::liveArrayCount();
+  int target = 0;
+  for (const kp::HostRuntime* madeFor :
+       {runtime.table(), kp::defaultRuntime(), static_cast<const kp::HostRuntime*>(nullptr)}) {
+    mxArray* arrays[] = {kp::createScalar(1.5, madeFor), kp::createText("t", madeFor),
+                         kp::createHandle(&target, madeFor), kp::createErrorObject("e", madeFor)};
+    for (mxArray* array : arrays) {
+      ASSERT_NE(array, nullptr);
+      mxDestroyArray(array);
+    }
+    EXPECT_EQ(kp::liveArrayCount(), before) << "arrays made for runtime " << madeFor;
+  }
+  mxDestroyArray(interfaceError);
+  EXPECT_EQ(kp::liveArrayCount(), before);
+  EXPECT_TRUE(kp::isErrorObject(interfaceError));
+  kp::bindHostRuntime(nullptr);
+}
+
 struct Answer {
   const char* name;
   EnvironmentAnswer answer;

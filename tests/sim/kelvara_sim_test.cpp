@@ -136,9 +136,9 @@ INSTANTIATE_TEST_SUITE_P(
                       BadScenario{"BadNumber", columns() + values("1") + values("1", "one"),
                                   "3: column 2 (\"command\"): bad number \"one\""},
                       BadScenario{"EmptyFirstRowCell", columns() + values("1", ""),
-                                  "2: column 2 (command): empty cell in the first row"},
+                                  "2: column 2 (\"command\"): empty cell in the first row"},
                       BadScenario{"ZeroSteps", columns() + values("0"),
-                                  "2: column 1 (steps): \"0\" is not a positive integer"},
+                                  "2: column 1 (\"steps\"): \"0\" is not a positive integer"},
                       BadScenario{"NoSteps", std::string("# header only\n").append(columns()),
                                   "2: no data rows"}),
     [](const ::testing::TestParamInfo<BadScenario>& info) { return info.param.name; });

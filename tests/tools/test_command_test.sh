@@ -2,7 +2,8 @@
 # Checks what tools/test does on machines that lack what the tests need, without
 # touching this machine: tools/test runs with a PATH of stand-ins only (dpkg-query
 # answering from a list of missing packages, id answering a user id, cmake
-# recording its arguments, sudo where a case has it).
+# recording its arguments, sudo where a case has it, apt-get recording its arguments,
+# installing into the list of missing packages or failing as a case says).
 #
 # Usage: test_command_test.sh SOURCE_DIR
 set -uo pipefail
@@ -17,18 +18,32 @@ fail() {
 }
 
 # One case: the missing packages, the user id, whether sudo exists, whether cmake
-# exists and the status it ends with; then what tools/test must do.
+# exists and the status it ends with, and optionally the statuses of apt-get update
+# and apt-get install (default 0: they install what is missing); then what
+# tools/test must do.
 run_case() {
   case_name=$1 missing=$2 uid=$3 with_sudo=$4 with_cmake=$5 cmake_status=$6
+  local update_status=${7:-0} install_status=${8:-0}
   local bin="$work/$case_name/bin" log="$work/$case_name/cmake.log"
+  local missing_list="$work/$case_name/missing" apt_log="$work/$case_name/apt-get.log"
   rm -rf "$work/$case_name"
   mkdir -p "$bin"
   for tool in bash dirname; do ln -s "$(type -P "$tool")" "$bin/$tool"; done
+  printf '%s\n' $missing >"$missing_list"
   cat >"$bin/dpkg-query" <<EOF
 #!$(type -P bash)
 # dpkg-query -W -f=FORMAT PACKAGE
-for p in $missing; do [[ "\$p" == "\${*: -1}" ]] && exit 1; done
+while read -r p; do [[ -n "\$p" && "\$p" == "\${*: -1}" ]] && exit 1; done <"$missing_list"
 printf installed
+EOF
+  cat >"$bin/apt-get" <<EOF
+#!$(type -P bash)
+echo "\$*" >>"$apt_log"
+case "\$1" in
+  update) exit $update_status ;;
+  install) ((! $install_status)) && : >"$missing_list"; exit $install_status ;;
+esac
+exit 64
 EOF
   printf '#!%s\necho %s\n' "$(type -P bash)" "$uid" >"$bin/id"
   if [[ "$with_cmake" == yes ]]; then
@@ -44,6 +59,7 @@ EOF
   status=$?
   err="$(cat "$work/$case_name/err")"
   ran_cmake="$(cat "$log" 2>/dev/null || true)"
+  ran_apt="$(cat "$apt_log" 2>/dev/null || true)"
 }
 
 expect_status() { [[ "$status" == "$1" ]] || fail "exit status $status, expected $1 ($err)"; }
@@ -85,6 +101,33 @@ run_case no_cmake_command "" 1000 no no 0
 expect_status 3
 expect_err "'cmake' is not installed"
 [[ "$err" != *"Is a directory"* ]] || fail "tried to run the cmake/ folder: $err"
+
+# Root installs what is missing, then runs the tests.
+run_case root_installs "libgtest-dev valgrind" 0 no yes 0
+expect_status 0
+[[ "$ran_apt" == $'update\ninstall -y --no-install-recommends libgtest-dev valgrind' ]] ||
+  fail "apt-get ran as: $ran_apt"
+expect_workflow
+
+# apt-get fails (its own status is 100): a package the tests need is still
+# missing, so the README's status 3, with apt-get's status named.
+run_case root_install_fails "libgtest-dev valgrind" 0 no yes 0 0 100
+expect_status 3
+expect_err "apt-get failed (exit status 100)"
+expect_err "still missing: libgtest-dev"
+expect_no_cmake
+
+run_case root_update_fails "cmake" 0 no yes 0 100 0
+expect_status 3
+expect_err "apt-get failed (exit status 100)"
+[[ "$ran_apt" == update ]] || fail "apt-get ran as: $ran_apt"
+expect_no_cmake
+
+# Only optional packages could not be installed: named, and the tests run.
+run_case root_optional_install_fails "valgrind make" 0 no yes 5 0 100
+expect_status 5
+expect_err "going on without the optional Debian packages valgrind make"
+expect_workflow
 
 if ((failures)); then
   echo "tools/test checks: $failures failed" >&2

@@ -4,9 +4,11 @@
 # The rule of wine-run.sh, without Wine: the launcher is `sh`, and each case's
 # "program" is a script that logs every run in the file named by its first
 # argument. A program that ran and failed must fail after one run, whatever it
-# would do on a second; only a run that wrote nothing but Wine's own
-# complaints is started again, at most 3 times in all. Every run gets the same
-# standard input; outputs and status of the last run come through unchanged.
+# would do on a second, also when it ended without a word; only a run with a
+# sign that Wine did not start it (status 53 and nothing but loader lines, or
+# status 1 and start.exe's complaint) is started again, at most 3 times in all.
+# Every run gets the same standard input; outputs and status of the last run
+# come through unchanged, also when wine-run.sh is stopped by a signal.
 set -u
 run=$1
 scratch=$2
@@ -135,5 +137,133 @@ program silent_success <<'EOF'
 exit 0
 EOF
 check silent_success 0 1 0 '' ''
+
+# Ended silently with a failing status other than the loader's 53: a MinGW
+# program that calls std::abort before writing anything ends with 3 under
+# Wine, with nothing on either stream. It started; it fails at once.
+program silent_abort <<'EOF'
+if [ "$runs" -eq 1 ]; then exit 3; fi
+echo '[  PASSED  ] 1 test.'
+EOF
+check silent_abort 3 1 0 '' ''
+
+program silent_status_1 <<'EOF'
+if [ "$runs" -eq 1 ]; then exit 1; fi
+EOF
+check silent_status_1 1 1 0 '' ''
+
+# A loader line, or start.exe's complaint, with a status Wine does not give
+# for a program it did not start, is the program's own.
+program loader_line_with_other_status <<'EOF'
+if [ "$runs" -eq 1 ]; then echo 'wine: failed to open "x.exe": c0000135' >&2; exit 3; fi
+EOF
+check loader_line_with_other_status 3 1 0 '' 'wine: failed to open "x.exe": c0000135\n'
+
+program complaint_with_status_53 <<'EOF'
+if [ "$runs" -eq 1 ]; then
+  echo 'Application could not be started, or no application associated with the specified file.'
+  exit 53
+fi
+EOF
+check complaint_with_status_53 53 1 0 \
+  'Application could not be started, or no application associated with the specified file.\n' ''
+
+# Lost its Wine server, with nothing written: started again. Once the program
+# has written on standard output, or when Wine says 0, its result stands.
+program lost_server_once <<'EOF'
+if [ "$runs" -eq 1 ]; then echo 'wine client error:0: recvmsg: Connection reset by peer' >&2; exit 1; fi
+echo '[  PASSED  ] 1 test.'
+EOF
+check lost_server_once 0 2 1 '[  PASSED  ] 1 test.\n' \
+  'wine client error:0: recvmsg: Connection reset by peer\n'
+
+program lost_server_after_output <<'EOF'
+if [ "$runs" -eq 1 ]; then
+  echo '[ RUN      ] Suite.Case'
+  echo 'wine client error:0: recvmsg: Connection reset by peer' >&2
+  exit 1
+fi
+EOF
+check lost_server_after_output 1 1 0 '[ RUN      ] Suite.Case\n' \
+  'wine client error:0: recvmsg: Connection reset by peer\n'
+
+program lost_server_status_0 <<'EOF'
+if [ "$runs" -eq 1 ]; then echo 'wine client error:0: recvmsg: Connection reset by peer' >&2; fi
+EOF
+check lost_server_status_0 0 1 0 '' 'wine client error:0: recvmsg: Connection reset by peer\n'
+
+# Started without standard input (closed): the program reads an empty one.
+program no_standard_input <<'EOF'
+cat
+echo "read status $?"
+EOF
+status=0
+"$run" "$scratch/wine" sh "$scratch/no_standard_input.sh" "$scratch/no_standard_input.runs" \
+  <&- >"$scratch/no_standard_input.out" 2>"$scratch/no_standard_input.err" || status=$?
+if [ "$status" -eq 0 ] && [ "$(cat "$scratch/no_standard_input.out")" = "read status 0" ] &&
+  [ ! -s "$scratch/no_standard_input.err" ]; then
+  echo "ok no_standard_input"
+else
+  echo "FAILED no_standard_input: status $status"
+  sed 's/^/    /' "$scratch/no_standard_input.out" "$scratch/no_standard_input.err"
+  failed=1
+fi
+
+# stopped NAME SIGNAL STATUS: wine-run.sh runs a program that writes on both
+# streams and then hangs, and gets SIGNAL: it stops the program, passes on
+# what it wrote and exits with STATUS. (A job started in the background
+# ignores INT unless env resets it.)
+stopped() {
+  name=$1
+  base=$scratch/$name
+  program "$name" <<'EOF'
+printf 'partial output\n'
+printf 'partial error\n' >&2
+echo $$ >"$1.pid"
+exec sleep 60
+EOF
+  if env --default-signal=INT true 2>/dev/null; then
+    env --default-signal=INT "$run" "$scratch/wine" sh "$base.sh" "$base.runs" \
+      >"$base.out" 2>"$base.err" </dev/null &
+  elif [ "$2" = INT ]; then
+    echo "skipped $name: env cannot reset INT for a background job"
+    return
+  else
+    "$run" "$scratch/wine" sh "$base.sh" "$base.runs" >"$base.out" 2>"$base.err" </dev/null &
+  fi
+  wrapper=$!
+  waited=0
+  # (the program writes its pid after its outputs)
+  while [ ! -s "$base.runs.pid" ] && [ "$waited" -lt 300 ]; do
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+  kill -s "$2" "$wrapper"
+  status=0
+  wait "$wrapper" || status=$?
+  problems=
+  [ "$status" -eq "$3" ] || problems="$problems status $status (expected $3);"
+  printf 'partial output\n' >"$base.expected-out"
+  cmp -s "$base.out" "$base.expected-out" || problems="$problems standard output differs;"
+  grep -v '^wine-run.sh: ' "$base.err" >"$base.program-err"
+  printf 'partial error\n' >"$base.expected-err"
+  cmp -s "$base.program-err" "$base.expected-err" || problems="$problems standard error differs;"
+  grep -q "^wine-run.sh: stopped by SIG$2 " "$base.err" || problems="$problems no stop message;"
+  if [ -s "$base.runs.pid" ] && kill -0 "$(cat "$base.runs.pid")" 2>/dev/null; then
+    kill "$(cat "$base.runs.pid")"
+    problems="$problems the program still ran;"
+  fi
+  if [ -n "$problems" ]; then
+    echo "FAILED $name:$problems"
+    echo "  standard output:" && sed 's/^/    /' "$base.out" && echo
+    echo "  standard error:" && sed 's/^/    /' "$base.err" && echo
+    failed=1
+  else
+    echo "ok $name"
+  fi
+}
+stopped stopped_by_term TERM 143
+stopped stopped_by_int INT 130
+stopped stopped_by_hup HUP 129
 
 exit $failed

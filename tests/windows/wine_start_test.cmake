@@ -1,26 +1,52 @@
 # The Windows programs under real Wine, through the emulator (wine-run.sh):
-# a file Wine cannot start is tried 3 times and fails with wine-run.sh's
-# message; a GoogleTest program that fails on an assertion on its first run
-# only fails its CTest run after that one run.
-#   cmake -DEMULATOR=<emulator;list> -DPROGRAM=<fails_once.exe> -DSCRATCH=<dir>
-#         -DCTEST=<ctest> -P wine_start_test.cmake
+# a file Wine cannot start (no such file, or a file that is no program) is
+# tried 3 times and fails with wine-run.sh's message; a program that starts
+# and aborts without a word fails after one run; a GoogleTest program that
+# fails on an assertion on its first run only fails its CTest run after that
+# one run.
+#   cmake -DEMULATOR=<emulator;list> -DPROGRAM=<fails_once.exe>
+#         -DABORTS=<aborts_silently.exe> -DSCRATCH=<dir> -DCTEST=<ctest>
+#         -P wine_start_test.cmake
 file(REMOVE_RECURSE ${SCRATCH})
 file(MAKE_DIRECTORY ${SCRATCH})
 
-# Not a program: Wine hands it to start.exe, which cannot start it either.
+# Not started: the loader finds no file (c0000135, status 53), or Wine hands
+# a file that is no program to start.exe, which cannot start it either
+# (status 1).
 set(not_a_program ${SCRATCH}/not_a_program.exe)
 file(WRITE ${not_a_program} "not a program\n")
+foreach(file IN ITEMS ${SCRATCH}/no_such_folder/no_such_file.exe ${not_a_program})
+  get_filename_component(name ${file} NAME)
+  execute_process(
+    COMMAND ${EMULATOR} ${file}
+    RESULT_VARIABLE status
+    OUTPUT_VARIABLE output
+    ERROR_VARIABLE errors)
+  string(REGEX MATCHALL "wine-run.sh: Wine did not start" messages "${errors}")
+  list(LENGTH messages tries)
+  if(status EQUAL 0 OR NOT tries EQUAL 3
+     OR NOT errors MATCHES "wine-run.sh: Wine did not start [^\n]*${name} in 3 tries")
+    message(FATAL_ERROR "${name}: status ${status}, ${tries} did-not-start "
+      "messages (expected a failure after 3)\noutput:\n${output}\nerrors:\n${errors}")
+  endif()
+endforeach()
+
+# Started, and aborted before writing anything: no sign that Wine did not
+# start it, so one run, and its status.
+set(run_log ${SCRATCH}/aborts_silently.runs)
 execute_process(
-  COMMAND ${EMULATOR} ${not_a_program}
+  COMMAND ${CMAKE_COMMAND} -E env KELVARA_RUN_LOG=${run_log} ${EMULATOR} ${ABORTS}
   RESULT_VARIABLE status
   OUTPUT_VARIABLE output
   ERROR_VARIABLE errors)
-string(REGEX MATCHALL "wine-run.sh: Wine did not start" messages "${errors}")
-list(LENGTH messages tries)
-if(status EQUAL 0 OR NOT tries EQUAL 3
-   OR NOT errors MATCHES "wine-run.sh: Wine did not start [^\n]*not_a_program.exe in 3 tries")
-  message(FATAL_ERROR "a file that is no program: status ${status}, ${tries} did-not-start "
-    "messages (expected a failure after 3)\noutput:\n${output}\nerrors:\n${errors}")
+set(runs 0)
+if(EXISTS ${run_log})
+  file(STRINGS ${run_log} lines)
+  list(LENGTH lines runs)
+endif()
+if(status EQUAL 0 OR NOT runs EQUAL 1 OR errors MATCHES "wine-run.sh: Wine did not start")
+  message(FATAL_ERROR "a program that aborts silently: status ${status} after ${runs} "
+    "runs (expected a failure after 1)\noutput:\n${output}\nerrors:\n${errors}")
 endif()
 
 # A real test program that fails once, run by CTest as the test suite runs it.
