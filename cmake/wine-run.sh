@@ -8,9 +8,9 @@
 #
 # A run is repeated only when it carries a sign, measured with Wine 8, that
 # Wine did not start the program; a run that may have started never is.
-# Standard error then holds nothing but Wine's own lines ("wine: ...", never
-# "wine: Unhandled ...", which Wine writes when a program that did start
-# crashed, and "wine client error..."), and either
+# Standard error then holds nothing but the loader's own lines ("wine: ...",
+# never "wine: Unhandled ...", which Wine writes when a program that did start
+# crashed), and either
 #   1. the exit status is 53 and standard output is empty: the loader could
 #      not load the program (a missing file gives `wine: failed to open "...":
 #      c0000135`, a missing DLL gives no line at all), or
@@ -18,13 +18,7 @@
 #      Wine's start.exe, to which Wine hands a file it cannot load as a
 #      program: "Application could not be started, or no application
 #      associated with the specified file." and "ShellExecuteEx failed: ..."
-#      (the last line ends with CR LF), or
-#   3. the status is not 0, standard output is empty and standard error has a
-#      "wine client error" line: the Wine process lost its Wine server (seen
-#      when a server that a test started exits as the next test connects:
-#      "wine client error:0: recvmsg: Connection reset by peer", after 0.35 s,
-#      a GoogleTest program without its first line). That failure is Wine's,
-#      whatever the program did.
+#      (the last line ends with CR LF).
 # Anything else is the program's own result and is passed on at once. A
 # program that ends silently is no sign: std::abort before any output ends a
 # MinGW program with status 3 and nothing on either stream, a crash with
@@ -94,11 +88,7 @@ startComplaint="^(Application could not be started, or no application associated
 # (see above).
 notStarted() {
   ! LC_ALL=C grep -q '^wine: Unhandled' "$work/err" || return 1
-  ! LC_ALL=C grep -qvE '^(wine: |wine client error)' "$work/err" || return 1
-  if LC_ALL=C grep -q '^wine client error' "$work/err"; then
-    [ "$status" -ne 0 ] && [ ! -s "$work/out" ]
-    return
-  fi
+  ! LC_ALL=C grep -qv '^wine: ' "$work/err" || return 1
   case $status in
   53)
     [ ! -s "$work/out" ]

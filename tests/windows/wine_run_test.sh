@@ -168,29 +168,11 @@ EOF
 check complaint_with_status_53 53 1 0 \
   'Application could not be started, or no application associated with the specified file.\n' ''
 
-# Lost its Wine server, with nothing written: started again. Once the program
-# has written on standard output, or when Wine says 0, its result stands.
-program lost_server_once <<'EOF'
-if [ "$runs" -eq 1 ]; then echo 'wine client error:0: recvmsg: Connection reset by peer' >&2; exit 1; fi
-echo '[  PASSED  ] 1 test.'
+# Wine's client lines are no sign that the program did not start.
+program client_error_status_1 <<'EOF'
+if [ "$runs" -eq 1 ]; then echo 'wine client error:0: write: Bad file descriptor' >&2; exit 1; fi
 EOF
-check lost_server_once 0 2 1 '[  PASSED  ] 1 test.\n' \
-  'wine client error:0: recvmsg: Connection reset by peer\n'
-
-program lost_server_after_output <<'EOF'
-if [ "$runs" -eq 1 ]; then
-  echo '[ RUN      ] Suite.Case'
-  echo 'wine client error:0: recvmsg: Connection reset by peer' >&2
-  exit 1
-fi
-EOF
-check lost_server_after_output 1 1 0 '[ RUN      ] Suite.Case\n' \
-  'wine client error:0: recvmsg: Connection reset by peer\n'
-
-program lost_server_status_0 <<'EOF'
-if [ "$runs" -eq 1 ]; then echo 'wine client error:0: recvmsg: Connection reset by peer' >&2; fi
-EOF
-check lost_server_status_0 0 1 0 '' 'wine client error:0: recvmsg: Connection reset by peer\n'
+check client_error_status_1 1 1 0 '' 'wine client error:0: write: Bad file descriptor\n'
 
 # Started without standard input (closed): the program reads an empty one.
 program no_standard_input <<'EOF'
