@@ -25,6 +25,19 @@ program() {
   } >"$scratch/$1.sh"
 }
 
+# The verdict of one case: its problems (set by the caller, with $name and
+# $base), or ok.
+report() {
+  if [ -n "$problems" ]; then
+    echo "FAILED $name:$problems"
+    echo "  standard output:" && sed 's/^/    /' "$base.out" && echo
+    echo "  standard error:" && sed 's/^/    /' "$base.err" && echo
+    failed=1
+  else
+    echo "ok $name"
+  fi
+}
+
 # check NAME STATUS RUNS MESSAGES OUT ERR: wine-run.sh on NAME's program exits
 # with STATUS after RUNS runs, says MESSAGES times that Wine did not start it,
 # and passes on standard output OUT and standard error ERR (printf formats;
@@ -52,14 +65,7 @@ check() {
   [ "$messages" -eq "$4" ] || problems="$problems $messages did-not-start messages (expected $4);"
   cmp -s "$base.out" "$base.expected-out" || problems="$problems standard output differs;"
   cmp -s "$base.program-err" "$base.expected-err" || problems="$problems standard error differs;"
-  if [ -n "$problems" ]; then
-    echo "FAILED $name:$problems"
-    echo "  standard output:" && sed 's/^/    /' "$base.out" && echo
-    echo "  standard error:" && sed 's/^/    /' "$base.err" && echo
-    failed=1
-  else
-    echo "ok $name"
-  fi
+  report
 }
 
 # Ran and failed on an assertion; would pass on a second run.
@@ -235,14 +241,7 @@ EOF
     kill "$(cat "$base.runs.pid")"
     problems="$problems the program still ran;"
   fi
-  if [ -n "$problems" ]; then
-    echo "FAILED $name:$problems"
-    echo "  standard output:" && sed 's/^/    /' "$base.out" && echo
-    echo "  standard error:" && sed 's/^/    /' "$base.err" && echo
-    failed=1
-  else
-    echo "ok $name"
-  fi
+  report
 }
 stopped stopped_by_term TERM 143
 stopped stopped_by_int INT 130

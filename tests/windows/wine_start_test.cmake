@@ -7,6 +7,16 @@
 #   cmake -DEMULATOR=<emulator;list> -DPROGRAM=<fails_once.exe>
 #         -DABORTS=<aborts_silently.exe> -DSCRATCH=<dir> -DCTEST=<ctest>
 #         -P wine_start_test.cmake
+# How many times the program ran: one line per run in its run log.
+function(count_runs log result)
+  set(count 0)
+  if(EXISTS ${log})
+    file(STRINGS ${log} lines)
+    list(LENGTH lines count)
+  endif()
+  set(${result} ${count} PARENT_SCOPE)
+endfunction()
+
 file(REMOVE_RECURSE ${SCRATCH})
 file(MAKE_DIRECTORY ${SCRATCH})
 
@@ -39,11 +49,7 @@ execute_process(
   RESULT_VARIABLE status
   OUTPUT_VARIABLE output
   ERROR_VARIABLE errors)
-set(runs 0)
-if(EXISTS ${run_log})
-  file(STRINGS ${run_log} lines)
-  list(LENGTH lines runs)
-endif()
+count_runs(${run_log} runs)
 if(status EQUAL 0 OR NOT runs EQUAL 1 OR errors MATCHES "wine-run.sh: Wine did not start")
   message(FATAL_ERROR "a program that aborts silently: status ${status} after ${runs} "
     "runs (expected a failure after 1)\noutput:\n${output}\nerrors:\n${errors}")
@@ -65,11 +71,7 @@ execute_process(
   RESULT_VARIABLE status
   OUTPUT_VARIABLE output
   ERROR_VARIABLE errors)
-set(runs 0)
-if(EXISTS ${run_log})
-  file(STRINGS ${run_log} lines)
-  list(LENGTH lines runs)
-endif()
+count_runs(${run_log} runs)
 if(status EQUAL 0 OR NOT runs EQUAL 1 OR NOT output MATCHES "the first run fails")
   message(FATAL_ERROR "a test that fails on its first run: CTest status ${status} after "
     "${runs} runs (expected a failure after 1)\n${output}${errors}")
