@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -33,10 +34,11 @@ constexpr int kRefusedStatus = 2;
 [[noreturn]] void refuse(const char* library, const std::string& why) {
   std::fprintf(stderr,
                "library state (%s): refused: %s\n"
-               "  The rule: a restored library keeps all its state in static objects of plain\n"
-               "  data, in its .data and .bss: no heap, no function-local statics built at first\n"
-               "  use, no thread-local storage (see the model's global objects,\n"
-               "  src/control/model_objects.cpp).\n",
+               "  The rule: a restored library keeps all its state in static objects, in its\n"
+               "  .data and .bss: no heap, no function-local statics built at first use, no\n"
+               "  thread-local storage (see the model's global objects,\n"
+               "  src/control/model_objects.cpp), and it calls outside itself only what keeps\n"
+               "  no state of its own (the allowed imports, fuzz/library_state.cpp).\n",
                library != nullptr ? library : "?", why.c_str());
   stop();
 }
@@ -61,8 +63,129 @@ bool stateSection(const std::string& name) {
   return name == ".data" || name == ".bss";
 }
 
-// What the library imports, checked by name against the rule. Imports tell
-// what the library's code may do out of sight of its sections:
+// What the library may call, or read, outside itself: an allow-list of the
+// imports the model library and the block module need today, each safe
+// because it keeps no state of its own, or only state that is the process's
+// and stays the same from one input to the next. Any other import is refused
+// at start-up: a function of another library may keep state there (rand its
+// seed, strtok its place in the string, setlocale the locale, mmap memory that
+// outlives the input), out of sight of the restore, and a finding would then
+// depend on the inputs run before it. A new need of the model is added here
+// with its reason. Imports are told by name; the symbol versions do not
+// matter (each name has one meaning in the C library and the C++ runtime).
+//
+// The block module gets the memory of a block (its per-block state) from the
+// host through the table of the host's runtime, a plain function pointer that
+// imports nothing: that memory is the host's, taken at the block's start and
+// given back at its termination within one input, and fuzz_module_callbacks
+// checks after every input that the host holds no more blocks of memory than
+// before it.
+const char* const kAllowedImports[] = {
+    // The C library. strlen and strcmp read their arguments, memcpy and
+    // memset write through them and nothing else (the compiler calls the two
+    // for copies and zeroing; the address sanitizer's builds call its own
+    // __asan_memcpy and __asan_memset instead).
+    "strlen",
+    "strcmp",
+    "memcpy",
+    "memset",
+    // Writes into the caller's buffer. Reads the locale's decimal point: the
+    // process's, and the same for every input, since no code of the process
+    // changes it (setlocale is no allowed import).
+    "snprintf",
+    // Functions of their argument in the process's rounding mode, which no
+    // code changes (fesetround is no allowed import). On a domain error they
+    // set errno, which the model never reads.
+    "sqrt",
+    "sin",
+    "cos",
+    "trunc",
+    // The C++ ABI. __cxa_atexit registers a global object's destructor while
+    // the library loads, before its state is saved (a function-local static
+    // would register one at its first use, but it needs __cxa_guard_acquire,
+    // which is not allowed); __cxa_finalize runs them at the unload.
+    "__cxa_atexit",
+    "__cxa_finalize",
+    // Ends the process (a call of a pure virtual function).
+    "__cxa_pure_virtual",
+    // Reads the type information, which is constant.
+    "__dynamic_cast",
+    // The vtables of the type information classes: constant data.
+    "_ZTVN10__cxxabiv117__class_type_infoE",
+    "_ZTVN10__cxxabiv120__si_class_type_infoE",
+    "_ZTVN10__cxxabiv121__vmi_class_type_infoE",
+    "_ZTVN10__cxxabiv120__function_type_infoE",
+    // Exception unwinding through the library's frames, and the handler that
+    // ends the process when an exception leaves a noexcept function (an
+    // unoptimised build calls std::terminate from it). The model throws no
+    // exception, so none of them runs while the targets run.
+    "__gxx_personality_v0",
+    "_Unwind_Resume",
+    "__cxa_begin_catch",
+    "_ZSt9terminatev",
+    // The compiler's helper for 128-bit division: a function of its arguments.
+    "__divti3",
+    // Weak references of the C runtime's start files, called only at the
+    // load and the unload, and only when a profiler (gprof) or the
+    // transactional memory library is in the process; neither is.
+    "__gmon_start__",
+    "_ITM_registerTMCloneTable",
+    "_ITM_deregisterTMCloneTable",
+};
+
+// The interfaces of the sanitizer and libFuzzer runtimes, allowed by prefix:
+// these names are reserved to the implementation, the library calls them only
+// from the checks and hooks the compiler inserts (-fsanitize=...), and their
+// code is the runtime linked into the fuzz target itself. Their state is the
+// tools': the address sanitizer's shadow memory and the stack frames it keeps
+// for detecting use after return (__asan_stack_malloc_*, given back when the
+// frame returns), the undefined-behaviour sanitizer's reports and its cache of
+// checked dynamic types (emptied by restore()), libFuzzer's counters and
+// comparison tables, which libFuzzer clears or reads around every input
+// itself. The families are listed one by one rather than as every name that
+// starts with two underscores.
+const char* const kInstrumentationPrefixes[] = {"__asan_", "__ubsan_", "__sanitizer_cov_",
+                                                "__sancov_"};
+
+// Allowed only in a library of the coverage build (one with __llvm_prf_
+// sections): the imports of clang's profile runtime, which is linked into each
+// such library. It reads LLVM_PROFILE_FILE when the library loads and writes
+// the counters to a file when the process exits, with memory from malloc and
+// calloc, file locks and a mapping of the file; no code of the model calls it
+// in between. The coverage build compiles the same sources as the fuzz build,
+// whose libraries are checked without this list, so a call of any of these
+// from the model is refused there.
+const char* const kProfileRuntimeImports[] = {
+    // Its buffers, and the mapping of the profile file it merges into.
+    "malloc", "calloc", "free", "strdup", "mmap", "munmap", "madvise", "getpagesize",
+    // The profile file, locked while it is written.
+    "open", "fopen", "fdopen", "fclose", "fflush", "fileno", "fseek", "ftell", "ftruncate",
+    "fwrite", "fcntl", "mkdir",
+    // The file's name (%p, %h, %m in LLVM_PROFILE_FILE), and the parent's
+    // death signal, held off while it writes (prctl).
+    "getenv", "setenv", "getpid", "uname", "prctl", "strchr", "strrchr", "strncpy", "strtol",
+    // Its error messages, and the stack protector it is built with.
+    "stderr", "strerror", "__errno_location", "__fprintf_chk", "__snprintf_chk",
+    "__stack_chk_fail"};
+
+bool listed(const std::string& name, const char* const* list, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    if (name == list[i]) return true;
+  }
+  return false;
+}
+
+// `profiled`: the library holds the profile runtime of the coverage build.
+bool allowedImport(const std::string& name, bool profiled) {
+  if (listed(name, kAllowedImports, std::size(kAllowedImports))) return true;
+  for (const char* prefix : kInstrumentationPrefixes) {
+    if (startsWith(name, prefix)) return true;
+  }
+  return profiled && listed(name, kProfileRuntimeImports, std::size(kProfileRuntimeImports));
+}
+
+// Why an import that is not allowed breaks the rule. The kinds of state the
+// rule names are told apart, for a message a developer recognises:
 //  - heap memory: operator new and delete in all their forms, the C
 //    allocation functions, and the members of the standard library's classes
 //    (std::string, the containers, the streams), whose code lives in the
@@ -74,48 +197,36 @@ bool stateSection(const std::string& name) {
 //    destructor it registered stays registered, so it is built again on the
 //    next input, once more per input.
 //  - thread-local storage, which lies outside the library's sections.
-// The check is by name, against these kinds. What else the libraries import
-// today keeps no state of theirs and is not refused: the C library's string,
-// formatting and maths functions, the C++ ABI's support (registering the
-// destructors of the global objects at load, type information, dynamic casts,
-// pure virtual calls, exception unwinding), the compiler's helpers (128-bit
-// division) and the tools' runtimes: the sanitizers' checks and reports (among
-// them __asan_stack_malloc_*, the address sanitizer's stack frames for
-// detecting use after return, which are no heap of the library) and
-// libFuzzer's coverage hooks. The block module gets the memory of a block
-// (its per-block state) from the host through the table of the host's
-// runtime, a plain function pointer that imports nothing: that memory is the
-// host's, taken at the block's start and given back at its termination within
-// one input, and fuzz_module_callbacks checks after every input that the host
-// holds no more blocks of memory than before it.
-constexpr char kCAllocation[] = "a C allocation function";
-
-const char* heapImport(const std::string& name) {
+// Every other import is a function or object of another library whose state,
+// if it keeps any, the restore cannot see.
+std::string whyRefused(const std::string& name) {
   static const char* const kAllocators[] = {
       "malloc",         "calloc",   "realloc", "reallocarray", "free",   "aligned_alloc",
       "posix_memalign", "memalign", "valloc",  "pvalloc",      "strdup", "strndup"};
-  for (const char* allocator : kAllocators) {
-    if (name == allocator) return kCAllocation;
-  }
-  if (startsWith(name, "_Znw") || startsWith(name, "_Zna")) return "operator new";
-  if (startsWith(name, "_Zdl") || startsWith(name, "_Zda")) return "operator delete";
+  const char* kind = nullptr;
+  if (listed(name, kAllocators, std::size(kAllocators))) kind = "a C allocation function";
+  if (startsWith(name, "_Znw") || startsWith(name, "_Zna")) kind = "operator new";
+  if (startsWith(name, "_Zdl") || startsWith(name, "_Zda")) kind = "operator delete";
   static const char* const kStdClassMembers[] = {"_ZNSt", "_ZNKSt", "_ZNSs", "_ZNKSs",
                                                  "_ZNSo", "_ZNSi",  "_ZNSd"};
   for (const char* prefix : kStdClassMembers) {
     if (startsWith(name, prefix))
-      return "a member of a standard library class, which uses the heap";
+      kind = "a member of a standard library class, which uses the heap";
   }
-  return nullptr;
-}
-
-bool guardImport(const std::string& name) {
-  return name == "__cxa_guard_acquire" || name == "__cxa_guard_release" ||
-         name == "__cxa_guard_abort";
-}
-
-bool threadLocalImport(const std::string& name) {
-  return name == "__tls_get_addr" || name == "__cxa_thread_atexit" ||
-         name == "__cxa_thread_atexit_impl";
+  if (kind != nullptr) {
+    return std::string("that is ") + kind + ": heap memory, which the restore cannot bring back";
+  }
+  if (name == "__cxa_guard_acquire" || name == "__cxa_guard_release" ||
+      name == "__cxa_guard_abort") {
+    return "a function-local static built at first use, which the restore would build again "
+           "for every input";
+  }
+  if (name == "__tls_get_addr" || name == "__cxa_thread_atexit" ||
+      name == "__cxa_thread_atexit_impl") {
+    return "thread-local storage, which the restore cannot see";
+  }
+  return "not on the list of imports that keep no state of their own: a function of another "
+         "library, whose state the restore cannot see or bring back";
 }
 
 std::string readable(const std::string& symbol) {
@@ -125,28 +236,6 @@ std::string readable(const std::string& symbol) {
   std::string text = std::string(demangled) + " (" + symbol + ")";
   std::free(demangled);
   return text;
-}
-
-// `profiled`: the library holds the profile runtime of the coverage build
-// (it has __llvm_prf_ sections), whose own code takes memory from malloc and
-// calloc to write the profile at exit; the C allocation functions are allowed
-// there. The coverage build compiles the same sources as the fuzz build, whose
-// libraries are checked without that allowance.
-void checkImport(const char* path, const std::string& name, bool profiled) {
-  const char* kind = heapImport(name);
-  if (kind != nullptr && profiled && std::strcmp(kind, kCAllocation) == 0) kind = nullptr;
-  if (kind != nullptr) {
-    refuse(path, "it imports " + readable(name) + ", that is " + kind +
-                     ": heap memory, which the restore cannot bring back");
-  }
-  if (guardImport(name)) {
-    refuse(path, "it imports " + name +
-                     ": a function-local static built at first use, which the restore would "
-                     "build again for every input");
-  }
-  if (threadLocalImport(name)) {
-    refuse(path, "it imports " + name + ": thread-local storage, which the restore cannot see");
-  }
 }
 
 // The GNU build id in a run of ELF notes (from the loaded image or from the
@@ -348,6 +437,8 @@ LibraryState::LibraryState(const void* inside) {
                             startsWith(names + section.sh_name, "__llvm_prf_"));
   }
   if (segments.threadLocal) refuse(path, "it has thread-local storage (a PT_TLS segment)");
+  // Every import that is not allowed, each with its reason, then one refusal.
+  std::string refused;
   for (const ElfW(Shdr) & section : sections) {
     if (section.sh_type != SHT_DYNSYM) continue;
     if (section.sh_link >= sections.size() || section.sh_entsize != sizeof(ElfW(Sym))) {
@@ -363,11 +454,14 @@ LibraryState::LibraryState(const void* inside) {
       if (symbol.st_name >= sections[section.sh_link].sh_size) {
         fail(path, "a symbol name is out of range", nullptr);
       }
-      checkImport(path, reinterpret_cast<const char*>(symbolNames.data()) + symbol.st_name,
-                  profiled);
+      const std::string name = reinterpret_cast<const char*>(symbolNames.data()) + symbol.st_name;
+      if (!allowedImport(name, profiled)) {
+        refused += "\n  - " + readable(name) + ": " + whyRefused(name);
+      }
     }
   }
   std::fclose(file);
+  if (!refused.empty()) refuse(path, "it imports what a restored library may not use:" + refused);
 
   for (const ElfW(Shdr) & section : sections) {
     if ((section.sh_flags & SHF_ALLOC) == 0 || (section.sh_flags & SHF_WRITE) == 0) continue;

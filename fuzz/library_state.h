@@ -4,19 +4,25 @@
 // loaded again (which the address sanitizer pays for with memory it never
 // gives back).
 //
-// The model keeps all its state in static objects of plain data: no heap, no
+// The model keeps all its state in its static objects: no heap, no
 // thread-local storage, no function-local statics built at first use (the
 // rule is written at the model's global objects, model_objects.cpp). Their
-// bytes are the whole state, and they lie in the library's .data and .bss.
+// bytes are the whole state, and they lie in the library's .data and .bss;
+// copying those bytes back is right because they are the bytes the same
+// constructors wrote at the same addresses (vtable pointers included).
 // Every other writable section of the library belongs to the tools (the
 // dynamic linker's tables, libFuzzer's counters, the profile runtime's
 // counters) and is left alone. The rule is checked, not assumed: when the
-// state is saved, a library that imports heap allocation, the guards of
-// function-local statics or thread-local storage, or has thread-local data or
-// a writable section of any other name, stops the process with a message that
-// names the rule, so that state the copy would miss cannot go unnoticed. The
-// file whose sections and imports are read must be the one loaded: the two
-// build ids must agree.
+// state is saved, a library that imports anything but the functions it is
+// allowed to call (a short list of functions that keep no state of their own,
+// and the sanitizers' and libFuzzer's runtimes; library_state.cpp names each
+// with its reason), has thread-local data or a writable section of any other
+// name, stops the process with a message that names the rule and every import
+// at fault, so that state the copy would miss cannot go unnoticed: memory of
+// the heap or of mmap, a function-local static's guard, thread-local storage,
+// or state that another library keeps for the model (rand's seed, strtok's
+// place). The file whose sections and imports are read must be the one
+// loaded: the two build ids must agree.
 //
 // One more piece of process state decides which code an input runs: the cache
 // in which the undefined-behaviour sanitizer remembers the (vtable, static

@@ -111,7 +111,14 @@ INSTANTIATE_TEST_SUITE_P(
                               "a function-local static built at first use"},
                       Refusal{"ThreadLocal", KELVARA_FIXTURE_THREAD_LOCAL, "thread-local storage"},
                       Refusal{"UnknownWritableSection", KELVARA_FIXTURE_UNKNOWN_SECTION,
-                              "writable section of unknown contents, kelvara_extra_state"}),
+                              "writable section of unknown contents, kelvara_extra_state"},
+                      // Calls of the C library that keep state of their own, out of the
+                      // library's sections: refused by the list of allowed imports, all of
+                      // them in one message.
+                      Refusal{"StatefulCLibraryFunction", KELVARA_FIXTURE_STATEFUL_CALL,
+                              "  - rand: not on the list of imports that keep no state"},
+                      Refusal{"EveryUnlistedImport", KELVARA_FIXTURE_STATEFUL_CALL,
+                              "  - strtok: not on the list of imports that keep no state"}),
     [](const ::testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
 
 // The sections and imports read are those of the file the library was loaded
