@@ -196,7 +196,7 @@ const char* propertyName(Property property) {
     case Property::NoReactiveInModeZero:
       return "reactive current in reactive mode 0";
     case Property::SecondRunRepeatsFirst:
-      return "other outputs than the same step of the first run";
+      return "the second run did not repeat the first (other outputs, or other steps served)";
     case Property::UpdateStatusInRange:
       return "parameter load: an update status outside 0 to 2";
     case Property::MissingWithinRegistry:

@@ -14,9 +14,10 @@
 #include "fresh_model_api.h"
 
 // Every rule a fuzz target checks: the outputs' properties (OutputChecker),
-// a second run that must repeat the first one bit for bit (step_program.h)
-// and the parameter loads' results (LoadChecker). A violation ends the input
-// in trapOnProperty, at a trap site of the property's own.
+// a second run that must repeat the first one bit for bit (step_program.h,
+// module_callbacks_fuzzer.cpp) and the parameter loads' results
+// (LoadChecker). A violation ends the input in trapOnProperty, at a trap site
+// of the property's own.
 enum class Property : uint8_t {
   None,  // every rule held
   // Commands other than run.
@@ -37,7 +38,7 @@ enum class Property : uint8_t {
   NormalSetpointsAreInt16,    // outside fault ride-through, without the circle: int16 set-points
   NoReactiveInModeZero,       // no reactive current in reactive mode 0
   // Runs and loads.
-  SecondRunRepeatsFirst,  // a second run gives the first one's outputs bit for bit
+  SecondRunRepeatsFirst,  // a second run serves the first one's steps, outputs bit for bit
   UpdateStatusInRange,    // a load's update status is 0 to 2
   MissingWithinRegistry,  // no more values missing than objects registered
   LoadRepeatsFirst,       // a second run's load gives the first run's result
