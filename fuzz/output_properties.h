@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "fresh_model_api.h"
+#include "model_library_api.h"
 
 // Every rule a fuzz target checks: the outputs' properties (OutputChecker),
 // a second run that must repeat the first one bit for bit (step_program.h,
@@ -167,7 +167,7 @@ class LoadChecker {
 
   // The next load of the run gave `loaded` with `registeredObjects` objects
   // in the registry. Returns the property it broke, or Property::None.
-  Property check(const FreshLoadResult& loaded, uint32_t registeredObjects);
+  Property check(const LibraryLoadResult& loaded, uint32_t registeredObjects);
 
   // Loads per run: the first image set and the one after the set-up command.
   static constexpr uint32_t kMaxLoads = 2;
@@ -175,5 +175,5 @@ class LoadChecker {
  private:
   int32_t run_ = 1;
   uint32_t loads_ = 0;
-  FreshLoadResult firstRun_[kMaxLoads] = {};
+  LibraryLoadResult firstRun_[kMaxLoads] = {};
 };
