@@ -31,13 +31,17 @@
 # Standard input reaches the program unchanged (a program that Wine did not
 # start has read none of it). Its standard output and standard error are held
 # in files until it ends, then written out unchanged, the output first; the
-# exit status is the program's. When wine-run.sh is stopped (TERM, INT or HUP,
-# e.g. a test run's time limit or Ctrl-C), it stops the program with TERM,
-# writes out what the program wrote until then, the same way, and exits with
-# 128 + the signal's number (143, 130, 129).
+# exit status is the program's. When wine-run.sh is stopped by TERM, INT or
+# HUP (`kill`, `timeout`, Ctrl-C), also one that comes while it is starting
+# the program, it stops the program with TERM, writes out what the program
+# wrote until then, the same way, and exits with 128 + the signal's number
+# (143, 130, 129). CTest's time limit (TIMEOUT) is none of these: it kills
+# with KILL, which no script can catch, and the held outputs are lost.
 #
 # LAUNCHER is an argument so that the rule can be tested without Wine, with a
-# launcher that runs a script.
+# launcher that runs a script. WINE_RUN_TEST_PAUSE, when set, is a command run
+# between starting the program and noting its process id, for the test of a
+# signal in that window (tests/windows/wine_run_test.sh) and nothing else.
 set -u
 if [ $# -lt 3 ]; then
   echo "usage: wine-run.sh DIR LAUNCHER PROGRAM [ARGUMENT...]" >&2
@@ -49,6 +53,8 @@ shift
 program=$2
 tries=3
 child=
+starting=
+pending=
 
 mkdir -p "$dir/tmp" || exit 1
 work=$(mktemp -d "$dir/tmp/wine-run.XXXXXX") || exit 1
@@ -76,9 +82,20 @@ stopped() {
   echo "wine-run.sh: stopped by SIG$2 while running $program; its outputs until then are above" >&2
   exit "$1"
 }
-trap 'stopped 129 HUP' HUP
-trap 'stopped 130 INT' INT
-trap 'stopped 143 TERM' TERM
+# caught STATUS NAME: the trap. The shell runs it between two commands; while
+# a program is being started ($starting), between the command that starts it
+# and the one that notes its process id, the signal is kept in $pending and
+# handled by the loop below once $child holds the id.
+caught() {
+  if [ -n "$starting" ]; then
+    pending="$1 $2"
+  else
+    stopped "$1" "$2"
+  fi
+}
+trap 'caught 129 HUP' HUP
+trap 'caught 130 INT' INT
+trap 'caught 143 TERM' TERM
 
 cr=$(printf '\r')
 # The lines of start.exe's complaint, and blank ones.
@@ -113,8 +130,14 @@ else
 fi
 try=1
 while :; do
+  starting=1
   "$here/wine-env.sh" "$dir" "$@" <&3 >"$work/out" 2>"$work/err" &
+  if [ -n "${WINE_RUN_TEST_PAUSE:-}" ]; then sh -c "$WINE_RUN_TEST_PAUSE"; fi
   child=$!
+  starting=
+  if [ -n "$pending" ]; then
+    stopped "${pending% *}" "${pending#* }"
+  fi
   status=0
   wait "$child" || status=$?
   child=

@@ -53,7 +53,7 @@
 #include <optional>
 #include <vector>
 
-#include "fresh_model.h"
+#include "restored_model.h"
 #include "step_program.h"
 
 namespace {
@@ -76,7 +76,7 @@ constexpr uint32_t kPhaseCountId = 0x0a00141cu;
 constexpr uint32_t kReactiveModeId = 0x81001916u;
 
 // The model's non-zero parameter ids, in registration order.
-std::vector<FreshParameterId> modelIds;
+std::vector<LibraryParameterId> modelIds;
 
 void putU32(char* at, uint32_t v) {
   for (int i = 0; i < 4; ++i) at[i] = static_cast<char>((v >> (8 * i)) & 0xffu);
@@ -99,13 +99,13 @@ Record readRecord(FuzzReader& in) {
   const uint16_t selector = in.u16();
   int8_t ownExponent = 0;
   if (selector < 0xE000 && !modelIds.empty()) {
-    const FreshParameterId& model = modelIds[selector % modelIds.size()];
+    const LibraryParameterId& model = modelIds[selector % modelIds.size()];
     r.id = model.id;
     ownExponent = model.exponent;
     if (selector >= 0xC000) r.id = (r.id & 0xff00ffffu) | (((selector >> 8) & 3u) << 16);
   } else {
     r.id = in.u32();
-    for (const FreshParameterId& model : modelIds) {
+    for (const LibraryParameterId& model : modelIds) {
       if (model.id == r.id) {
         ownExponent = model.exponent;
         break;
@@ -154,7 +154,7 @@ class ImageSet {
   bool voidsCurrentCircle() const { return voidsCircle_; }
 
   // Loads the set into the model; returns the registry walks' results.
-  FreshLoadResult loadInto(const FreshModelApi& model) const;
+  LibraryLoadResult loadInto(const ModelLibraryApi& model) const;
 
  private:
   void note(const std::vector<Record>& records) {
@@ -168,7 +168,7 @@ class ImageSet {
   uint32_t areaCount_;
   std::vector<char> blocks_;
   std::vector<char> areas_[kMaxAreas];
-  FreshParameterImage images_[1 + kMaxAreas] = {};
+  LibraryParameterImage images_[1 + kMaxAreas] = {};
 };
 
 ImageSet::ImageSet(FuzzReader& in) : shape_(in.byte()) {
@@ -202,8 +202,8 @@ ImageSet::ImageSet(FuzzReader& in) : shape_(in.byte()) {
     }
   }
 
-  images_[0] = FreshParameterImage{blocks_.data(),
-                                   sizedByHeader ? -1 : static_cast<int32_t>(blocks_.size()), true};
+  images_[0] = LibraryParameterImage{
+      blocks_.data(), sizedByHeader ? -1 : static_cast<int32_t>(blocks_.size()), true};
   for (uint32_t a = 0; a < areaCount_; ++a) {
     const std::vector<Record> records = readRecords(in);
     note(records);
@@ -213,11 +213,11 @@ ImageSet::ImageSet(FuzzReader& in) : shape_(in.byte()) {
       putRecord(areas_[a].data() + kRecordSize * r, records[r]);
     }
     images_[1 + a] =
-        FreshParameterImage{areas_[a].data(), static_cast<int32_t>(areas_[a].size() - 1), false};
+        LibraryParameterImage{areas_[a].data(), static_cast<int32_t>(areas_[a].size() - 1), false};
   }
 }
 
-FreshLoadResult ImageSet::loadInto(const FreshModelApi& model) const {
+LibraryLoadResult ImageSet::loadInto(const ModelLibraryApi& model) const {
   return model.loadParameters(images_, 1 + areaCount_);
 }
 
@@ -229,19 +229,19 @@ class RestoredModelsWithImages : public StepModels {
   RestoredModelsWithImages(const ImageSet& first, const ImageSet* late, SetUpStep lateAfter)
       : first_(first), late_(late), lateAfter_(lateAfter) {}
 
-  const FreshModelApi& open() override {
-    const FreshModelApi& api = model_.emplace().api();
+  const ModelLibraryApi& open() override {
+    const ModelLibraryApi& api = model_.emplace().api();
     loads_.startRun(++runs_);
     record(api, first_.loadInto(api));
     return api;
   }
-  void afterSetUpStep(const FreshModelApi& model, SetUpStep done) override {
+  void afterSetUpStep(const ModelLibraryApi& model, SetUpStep done) override {
     if (late_ != nullptr && done == lateAfter_) record(model, late_->loadInto(model));
   }
   void close() override { model_.reset(); }
 
  private:
-  void record(const FreshModelApi& model, const FreshLoadResult& loaded) {
+  void record(const ModelLibraryApi& model, const LibraryLoadResult& loaded) {
     const Property broken = loads_.check(loaded, model.registeredObjects());
     if (broken != Property::None) {
       std::fprintf(stderr, "%s\n  run %d: load status %d, update status %d, %u missing\n",
@@ -254,7 +254,7 @@ class RestoredModelsWithImages : public StepModels {
   const ImageSet& first_;
   const ImageSet* late_;
   SetUpStep lateAfter_;
-  std::optional<FreshModel> model_;
+  std::optional<RestoredModel> model_;
   LoadChecker loads_;
   int32_t runs_ = 0;
 };
@@ -262,7 +262,7 @@ class RestoredModelsWithImages : public StepModels {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  FreshModel model;
+  RestoredModel model;
   modelIds.resize(model.api().parameterIds(nullptr, 0));
   model.api().parameterIds(modelIds.data(), static_cast<uint32_t>(modelIds.size()));
   return 0;

@@ -8,7 +8,7 @@
 // second block of the same module, and malformed gateway calls. The module
 // must never crash, leak or trip a sanitizer, the outputs of every step must
 // keep the model's rules (output_properties.h), and a second run of the input
-// must give every served step's outputs bit for bit.
+// must serve the same steps, with their outputs bit for bit.
 //
 // The host is the strict stand-in: it calls the callbacks only in the order
 // of a simulation, stops at an error status (only mdlTerminate follows), and
@@ -110,8 +110,12 @@ struct InputRun {
     std::vector<double>& recorded = firstRunOutputs();
     if (number == 1) {
       recorded.insert(recorded.end(), after, after + kOutputPortCount);
-    } else if ((served + 1) * kOutputPortCount > recorded.size() ||
-               std::memcmp(&recorded[served * kOutputPortCount], after,
+    } else if ((served + 1) * kOutputPortCount > recorded.size()) {
+      std::fprintf(stderr, "%s: the input's second run serves step %zu, its first served %zu\n",
+                   propertyName(Property::SecondRunRepeatsFirst), served + 1,
+                   recorded.size() / kOutputPortCount);
+      trapOnProperty(Property::SecondRunRepeatsFirst);
+    } else if (std::memcmp(&recorded[served * kOutputPortCount], after,
                            sizeof(double) * kOutputPortCount) != 0) {
       std::fprintf(stderr,
                    "%s: served step %zu gives other outputs than in the input's first run\n",
@@ -121,12 +125,16 @@ struct InputRun {
     ++served;
   }
 
-  // After the second run: it served as many steps as the first.
+  // After the second run: it served as many steps as the first. One that
+  // served fewer did not repeat the first run either (a step the first run
+  // served ended in an error status or was never reached), and ends at the
+  // same trap site as one that served more or gave other outputs.
   void finish() const {
     if (number == 2 && served * kOutputPortCount != firstRunOutputs().size()) {
-      std::fprintf(stderr, "the input's second run served %zu steps, its first %zu\n", served,
+      std::fprintf(stderr, "%s: the input's second run served %zu steps, its first %zu\n",
+                   propertyName(Property::SecondRunRepeatsFirst), served,
                    firstRunOutputs().size() / kOutputPortCount);
-      __builtin_trap();
+      trapOnProperty(Property::SecondRunRepeatsFirst);
     }
   }
 };

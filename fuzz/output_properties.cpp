@@ -196,7 +196,7 @@ const char* propertyName(Property property) {
     case Property::NoReactiveInModeZero:
       return "reactive current in reactive mode 0";
     case Property::SecondRunRepeatsFirst:
-      return "other outputs than the same step of the first run";
+      return "the second run did not repeat the first (other outputs, or other steps served)";
     case Property::UpdateStatusInRange:
       return "parameter load: an update status outside 0 to 2";
     case Property::MissingWithinRegistry:
@@ -367,12 +367,12 @@ Property OutputChecker::checkRun(const StepSignals& in, const double* after) {
   return Property::None;
 }
 
-Property LoadChecker::check(const FreshLoadResult& loaded, uint32_t registeredObjects) {
+Property LoadChecker::check(const LibraryLoadResult& loaded, uint32_t registeredObjects) {
   const uint32_t load = loads_++;
   if (loaded.updateStatus < 0 || loaded.updateStatus > 2) return Property::UpdateStatusInRange;
   if (loaded.missing > registeredObjects) return Property::MissingWithinRegistry;
   if (load >= kMaxLoads) return Property::None;
-  FreshLoadResult& first = firstRun_[load];
+  LibraryLoadResult& first = firstRun_[load];
   if (run_ == 1) {
     first = loaded;
   } else if (loaded.loadStatus != first.loadStatus || loaded.updateStatus != first.updateStatus ||

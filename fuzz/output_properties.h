@@ -11,12 +11,13 @@
 
 #include <cstdint>
 
-#include "fresh_model_api.h"
+#include "model_library_api.h"
 
 // Every rule a fuzz target checks: the outputs' properties (OutputChecker),
-// a second run that must repeat the first one bit for bit (step_program.h)
-// and the parameter loads' results (LoadChecker). A violation ends the input
-// in trapOnProperty, at a trap site of the property's own.
+// a second run that must repeat the first one bit for bit (step_program.h,
+// module_callbacks_fuzzer.cpp) and the parameter loads' results
+// (LoadChecker). A violation ends the input in trapOnProperty, at a trap site
+// of the property's own.
 enum class Property : uint8_t {
   None,  // every rule held
   // Commands other than run.
@@ -37,7 +38,7 @@ enum class Property : uint8_t {
   NormalSetpointsAreInt16,    // outside fault ride-through, without the circle: int16 set-points
   NoReactiveInModeZero,       // no reactive current in reactive mode 0
   // Runs and loads.
-  SecondRunRepeatsFirst,  // a second run gives the first one's outputs bit for bit
+  SecondRunRepeatsFirst,  // a second run serves the first one's steps, outputs bit for bit
   UpdateStatusInRange,    // a load's update status is 0 to 2
   MissingWithinRegistry,  // no more values missing than objects registered
   LoadRepeatsFirst,       // a second run's load gives the first run's result
@@ -166,7 +167,7 @@ class LoadChecker {
 
   // The next load of the run gave `loaded` with `registeredObjects` objects
   // in the registry. Returns the property it broke, or Property::None.
-  Property check(const FreshLoadResult& loaded, uint32_t registeredObjects);
+  Property check(const LibraryLoadResult& loaded, uint32_t registeredObjects);
 
   // Loads per run: the first image set and the one after the set-up command.
   static constexpr uint32_t kMaxLoads = 2;
@@ -174,5 +175,5 @@ class LoadChecker {
  private:
   int32_t run_ = 1;
   uint32_t loads_ = 0;
-  FreshLoadResult firstRun_[kMaxLoads] = {};
+  LibraryLoadResult firstRun_[kMaxLoads] = {};
 };

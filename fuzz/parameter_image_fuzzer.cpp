@@ -17,10 +17,14 @@
 // image is used that way only when every such block lies wholly inside the
 // buffer.
 //
-// Input layout (bytes past the end read as 0):
+// Input layout (FuzzReader: bytes past the end read as 0; an input of fewer
+// than 2 bytes is skipped):
 //   u16   image size (% (kMaxImage + 1))
 //   the image's bytes; a link field of a block reached by the walk (its
 //   first 8 bytes, little-endian): 0 none, else offset (value - 1) % size
+// An input of at least 8 bytes also drives the decimal rescaling with the
+// first six bytes after the size read again: i8 exponent from, i8 exponent
+// to, i32 value.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -28,6 +32,7 @@
 
 #include "config/file_binary_parameter.h"
 #include "config/file_binary_parameter_ary.h"
+#include "fuzz_reader.h"
 
 namespace {
 
@@ -184,11 +189,10 @@ void askAll(FileBinaryParameter& f, const char* home, const std::vector<uint32_t
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
-  const size_t imageSize = (data[0] | (data[1] << 8)) % (kMaxImage + 1);
-  std::vector<char> raw(imageSize, 0);
-  if (imageSize > 0) {  // an empty vector may hand out a null pointer
-    std::memcpy(raw.data(), data + 2, size - 2 < imageSize ? size - 2 : imageSize);
-  }
+  FuzzReader in(data, size);
+  const size_t imageSize = in.u16() % (kMaxImage + 1);
+  std::vector<char> raw(imageSize);
+  for (char& b : raw) b = static_cast<char>(in.byte());
   const auto length = static_cast<int32_t>(imageSize);
 
   // Chained, the whole buffer as the first block's extent; and the same in a
@@ -240,12 +244,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     askAll(unchained, bytes, ids);
   }
 
-  // Rescaling over the whole exponent range, from bytes of the input.
+  // Rescaling over the whole exponent range, from the image's first bytes.
   if (size >= 8) {
-    const int32_t value = static_cast<int32_t>(loadU32(reinterpret_cast<const char*>(data) + 4));
-    (void)FileBinaryParameter::rescaleDecimal(value, static_cast<int8_t>(data[2]),
-                                              static_cast<int8_t>(data[3]));
-    (void)FileBinaryParameter::decimalToFloat(value, static_cast<int8_t>(data[3]));
+    FuzzReader again(data + 2, size - 2);
+    const auto from = static_cast<int8_t>(again.byte());
+    const auto to = static_cast<int8_t>(again.byte());
+    const int32_t value = again.i32();
+    (void)FileBinaryParameter::rescaleDecimal(value, from, to);
+    (void)FileBinaryParameter::decimalToFloat(value, to);
   }
   return 0;
 }

@@ -3,7 +3,7 @@
 // may be repeated up to 10000 times, so that the slow averages (every 1000th
 // run step), the characteristics' hold and ramp times and the reactive filter's
 // time constants come into play. Every input runs on the model brought
-// back to load state (fresh_model.h), so a finding reproduces from its input
+// back to load state (restored_model.h), so a finding reproduces from its input
 // alone.
 //
 // The model must never crash or trip a sanitizer, every step's outputs must
@@ -19,7 +19,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "fresh_model.h"
+#include "restored_model.h"
 #include "step_program.h"
 
 namespace {
@@ -27,11 +27,11 @@ namespace {
 // The model at load state for each run of the program.
 class RestoredModels : public StepModels {
  public:
-  const FreshModelApi& open() override { return model_.emplace().api(); }
+  const ModelLibraryApi& open() override { return model_.emplace().api(); }
   void close() override { model_.reset(); }
 
  private:
-  std::optional<FreshModel> model_;
+  std::optional<RestoredModel> model_;
 };
 
 }  // namespace
@@ -40,7 +40,7 @@ class RestoredModels : public StepModels {
 // library the restore refuses stops the target here, and is never saved as a
 // crash of the first input.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  const FreshModel model;
+  const RestoredModel model;
   return 0;
 }
 

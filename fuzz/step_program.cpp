@@ -117,7 +117,7 @@ std::vector<double>& recordedOutputs() {
 
 class StepRunner {
  public:
-  StepRunner(const FreshModelApi& model, const OutputRules& rules, int32_t run,
+  StepRunner(const ModelLibraryApi& model, const OutputRules& rules, int32_t run,
              StepViolation* violation)
       : model_(model), checker_(rules), run_(run), violation_(violation) {}
 
@@ -156,7 +156,7 @@ class StepRunner {
   }
 
  private:
-  const FreshModelApi& model_;
+  const ModelLibraryApi& model_;
   OutputChecker checker_;
   int32_t run_;
   StepViolation* violation_;
@@ -166,7 +166,7 @@ class StepRunner {
 // One run of the program; false at the first violation.
 bool runOnce(StepModels& models, FuzzReader reader, const OutputRules& rules, StepSetUp setUp,
              int32_t run, StepViolation* violation) {
-  const FreshModelApi& model = models.open();
+  const ModelLibraryApi& model = models.open();
   StepRunner runner(model, rules, run, violation);
   if (setUp != StepSetUp::None) {
     runner.step(0.0);

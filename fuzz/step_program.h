@@ -22,8 +22,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "fresh_model_api.h"
 #include "fuzz_reader.h"
+#include "model_library_api.h"
 #include "output_properties.h"
 
 // What runs before the program: nothing, or the reference inverter's reset
@@ -59,8 +59,8 @@ void printViolation(const StepViolation& violation);
 // the reset and the configure command, or after it.
 class StepModels {
  public:
-  virtual const FreshModelApi& open() = 0;
-  virtual void afterSetUpStep(const FreshModelApi&, SetUpStep) {}
+  virtual const ModelLibraryApi& open() = 0;
+  virtual void afterSetUpStep(const ModelLibraryApi&, SetUpStep) {}
   virtual void close() = 0;
 
  protected:

@@ -3,12 +3,15 @@
 // broken model must be reported with the property it broke, and the unbroken
 // model must pass the same program.
 //
-// The fuzz targets run a program twice, each time on a copy of the model
-// loaded afresh. Here the model's state lives in this process for good, so
-// the second run replays the outputs of the first one step by step: what a
-// fresh copy of a deterministic model gives. The runner's own state (the
-// broken model's memory, the first run's outputs, the replay) belongs to
-// each test (RunnerTest), so that tests run in any order in one process.
+// The fuzz targets run a program twice, each time on the model library's
+// state copied back to what it was right after the load (restored_model.h).
+// Here the model is linked in: it is at load state when a test starts
+// (common/load_state.h), but nothing brings it back between a program's two
+// runs, so the second run replays the outputs of the first one step by step:
+// what a deterministic model at load state gives again. The runner's own
+// state (the broken model's memory, the first run's outputs, the replay)
+// belongs to each test (RunnerTest), so that tests run in any order in one
+// process.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -231,11 +234,11 @@ void testStep(const double* settings, const double* powerSetpoint, const double*
   }
 }
 
-const FreshModelApi kLinkedModel = {testStep, nullptr, nullptr, nullptr, nullptr};
+const ModelLibraryApi kLinkedModel = {testStep, nullptr, nullptr, nullptr, nullptr};
 
 class LinkedModel : public StepModels {
  public:
-  const FreshModelApi& open() override {
+  const ModelLibraryApi& open() override {
     ++current->run;
     return kLinkedModel;
   }
@@ -369,8 +372,9 @@ TEST_P(UnbrokenModel, PassesTheSameProgram) {
 INSTANTIATE_TEST_SUITE_P(Checks, UnbrokenModel, testing::ValuesIn(kCases), caseName);
 
 // The parameter loads of fuzz_load_parameters, broken in one way per rule of
-// LoadChecker. A program's run loads the first image set when it opens its
-// copy and the second after a set-up command; both runs load the same sets.
+// LoadChecker. A program's run loads the first image set when it opens the
+// model at load state and the second after a set-up command; both runs load
+// the same sets.
 enum class LoadFault {
   None,
   UpdateStatusNegative,  // the second load's update status is -1
@@ -385,9 +389,9 @@ constexpr uint32_t kRegisteredObjects = 150;
 
 // The walks' results of one load. Unbroken, the first load sits on the
 // rules' bounds: the worst update status, every object missing.
-FreshLoadResult brokenLoad(LoadFault fault, uint32_t load, uint32_t* hiddenLoads) {
-  FreshLoadResult r =
-      load == 0 ? FreshLoadResult{0x11, 2, kRegisteredObjects} : FreshLoadResult{0, 0, 4};
+LibraryLoadResult brokenLoad(LoadFault fault, uint32_t load, uint32_t* hiddenLoads) {
+  LibraryLoadResult r =
+      load == 0 ? LibraryLoadResult{0x11, 2, kRegisteredObjects} : LibraryLoadResult{0, 0, 4};
   const bool changed = ++*hiddenLoads == 4;  // the second run's second load
   switch (fault) {
     case LoadFault::UpdateStatusNegative:

@@ -1,5 +1,5 @@
 #!/bin/sh
-# Usage: wine_run_test.sh WINE_RUN SCRATCH_DIR
+# Usage: wine_run_test.sh WINE_RUN SCRATCH_DIR [interrupt]
 #
 # The rule of wine-run.sh, without Wine: the launcher is `sh`, and each case's
 # "program" is a script that logs every run in the file named by its first
@@ -8,10 +8,19 @@
 # sign that Wine did not start it (status 53 and nothing but loader lines, or
 # status 1 and start.exe's complaint) is started again, at most 3 times in all.
 # Every run gets the same standard input; outputs and status of the last run
-# come through unchanged, also when wine-run.sh is stopped by a signal.
+# come through unchanged, also when wine-run.sh is stopped by a signal, even
+# one that comes before wine-run.sh has noted the program's process id.
+#
+# With "interrupt" only the case of wine-run.sh stopped by INT (Ctrl-C) runs,
+# and none of the others. A job started in the background ignores INT, and a
+# shell cannot trap a signal ignored at its start; `env --default-signal=INT`
+# (GNU coreutils 8.31 and later) gives the job INT back. Where env cannot,
+# the case cannot run: it says so and exits with 77, which CTest reports as
+# skipped (SKIP_RETURN_CODE, tests/windows/CMakeLists.txt).
 set -u
 run=$1
 scratch=$2
+only=${3:-}
 rm -rf "$scratch"
 mkdir -p "$scratch"
 failed=0
@@ -67,6 +76,67 @@ check() {
   cmp -s "$base.program-err" "$base.expected-err" || problems="$problems standard error differs;"
   report
 }
+
+# stopped NAME SIGNAL STATUS [window]: wine-run.sh runs a program that
+# writes on both streams and then hangs, and gets SIGNAL: it stops the
+# program, passes on what it wrote and exits with STATUS. With "window", the
+# signal comes while wine-run.sh has started the program but not yet noted its
+# process id (WINE_RUN_TEST_PAUSE holds it there until the signal was sent).
+# (A job started in the background ignores INT unless env resets it.)
+stopped() {
+  name=$1
+  base=$scratch/$name
+  program "$name" <<'EOF'
+printf 'partial output\n'
+printf 'partial error\n' >&2
+echo $$ >"$1.pid"
+exec sleep 60
+EOF
+  pause=
+  if [ "${4:-}" = window ]; then
+    pause="n=0; while [ ! -e '$base.signalled' ] && [ \$n -lt 300 ]; do sleep 0.1; n=\$((n + 1)); done"
+  fi
+  if env --default-signal=INT true 2>/dev/null; then
+    WINE_RUN_TEST_PAUSE=$pause env --default-signal=INT "$run" "$scratch/wine" sh "$base.sh" \
+      "$base.runs" >"$base.out" 2>"$base.err" </dev/null &
+  else
+    WINE_RUN_TEST_PAUSE=$pause "$run" "$scratch/wine" sh "$base.sh" "$base.runs" >"$base.out" \
+      2>"$base.err" </dev/null &
+  fi
+  wrapper=$!
+  waited=0
+  # (the program writes its pid after its outputs)
+  while [ ! -s "$base.runs.pid" ] && [ "$waited" -lt 300 ]; do
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+  kill -s "$2" "$wrapper"
+  : >"$base.signalled"
+  status=0
+  wait "$wrapper" || status=$?
+  problems=
+  [ "$status" -eq "$3" ] || problems="$problems status $status (expected $3);"
+  printf 'partial output\n' >"$base.expected-out"
+  cmp -s "$base.out" "$base.expected-out" || problems="$problems standard output differs;"
+  grep -v '^wine-run.sh: ' "$base.err" >"$base.program-err"
+  printf 'partial error\n' >"$base.expected-err"
+  cmp -s "$base.program-err" "$base.expected-err" || problems="$problems standard error differs;"
+  grep -q "^wine-run.sh: stopped by SIG$2 " "$base.err" || problems="$problems no stop message;"
+  if [ -s "$base.runs.pid" ] && kill -0 "$(cat "$base.runs.pid")" 2>/dev/null; then
+    kill "$(cat "$base.runs.pid")"
+    problems="$problems the program still ran;"
+  fi
+  report
+}
+
+if [ "$only" = interrupt ]; then
+  if ! env --default-signal=INT true 2>/dev/null; then
+    echo "skipped stopped_by_int: env cannot give a background job INT back (--default-signal)"
+    exit 77
+  fi
+  stopped stopped_by_int INT 130
+  exit $failed
+fi
 
 # Ran and failed on an assertion; would pass on a second run.
 program assertion_fails_once <<'EOF'
@@ -197,54 +267,8 @@ else
   failed=1
 fi
 
-# stopped NAME SIGNAL STATUS: wine-run.sh runs a program that writes on both
-# streams and then hangs, and gets SIGNAL: it stops the program, passes on
-# what it wrote and exits with STATUS. (A job started in the background
-# ignores INT unless env resets it.)
-stopped() {
-  name=$1
-  base=$scratch/$name
-  program "$name" <<'EOF'
-printf 'partial output\n'
-printf 'partial error\n' >&2
-echo $$ >"$1.pid"
-exec sleep 60
-EOF
-  if env --default-signal=INT true 2>/dev/null; then
-    env --default-signal=INT "$run" "$scratch/wine" sh "$base.sh" "$base.runs" \
-      >"$base.out" 2>"$base.err" </dev/null &
-  elif [ "$2" = INT ]; then
-    echo "skipped $name: env cannot reset INT for a background job"
-    return
-  else
-    "$run" "$scratch/wine" sh "$base.sh" "$base.runs" >"$base.out" 2>"$base.err" </dev/null &
-  fi
-  wrapper=$!
-  waited=0
-  # (the program writes its pid after its outputs)
-  while [ ! -s "$base.runs.pid" ] && [ "$waited" -lt 300 ]; do
-    sleep 0.1
-    waited=$((waited + 1))
-  done
-  kill -s "$2" "$wrapper"
-  status=0
-  wait "$wrapper" || status=$?
-  problems=
-  [ "$status" -eq "$3" ] || problems="$problems status $status (expected $3);"
-  printf 'partial output\n' >"$base.expected-out"
-  cmp -s "$base.out" "$base.expected-out" || problems="$problems standard output differs;"
-  grep -v '^wine-run.sh: ' "$base.err" >"$base.program-err"
-  printf 'partial error\n' >"$base.expected-err"
-  cmp -s "$base.program-err" "$base.expected-err" || problems="$problems standard error differs;"
-  grep -q "^wine-run.sh: stopped by SIG$2 " "$base.err" || problems="$problems no stop message;"
-  if [ -s "$base.runs.pid" ] && kill -0 "$(cat "$base.runs.pid")" 2>/dev/null; then
-    kill "$(cat "$base.runs.pid")"
-    problems="$problems the program still ran;"
-  fi
-  report
-}
 stopped stopped_by_term TERM 143
-stopped stopped_by_int INT 130
 stopped stopped_by_hup HUP 129
+stopped stopped_before_pid_noted TERM 143 window
 
 exit $failed

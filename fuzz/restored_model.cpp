@@ -1,4 +1,4 @@
-#include "fresh_model.h"
+#include "restored_model.h"
 
 #include <dlfcn.h>
 
@@ -7,19 +7,19 @@
 
 #include "library_state.h"
 
-#ifndef KELVARA_FRESH_MODEL
-#error "KELVARA_FRESH_MODEL must give the path of the fuzzing-only model library"
+#ifndef KELVARA_FUZZ_MODEL_LIBRARY
+#error "KELVARA_FUZZ_MODEL_LIBRARY must give the path of the fuzzing-only model library"
 #endif
 
 namespace {
 
-const FreshModelApi* api = nullptr;
+const ModelLibraryApi* api = nullptr;
 const LibraryState* loadState = nullptr;
 uint32_t loadRegistryCount = 0;
 bool inUse = false;
 
 [[noreturn]] void fail(const char* what, const char* detail) {
-  std::fprintf(stderr, "fresh model (%s): %s%s%s\n", KELVARA_FRESH_MODEL, what,
+  std::fprintf(stderr, "fuzz model library (%s): %s%s%s\n", KELVARA_FUZZ_MODEL_LIBRARY, what,
                detail != nullptr ? ": " : "", detail != nullptr ? detail : "");
   std::abort();
 }
@@ -28,10 +28,10 @@ bool inUse = false;
 // (the registry is filled) and its edge counters are announced to libFuzzer,
 // which reads them after every input like the executable's own.
 void loadLibrary() {
-  void* handle = dlopen(KELVARA_FRESH_MODEL, RTLD_NOW | RTLD_LOCAL);
+  void* handle = dlopen(KELVARA_FUZZ_MODEL_LIBRARY, RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) fail("cannot load", dlerror());
-  auto* entry = reinterpret_cast<const FreshModelApi* (*)()>(dlsym(handle, "kelvaraFreshModel"));
-  if (entry == nullptr) fail("no entry kelvaraFreshModel", dlerror());
+  auto* entry = reinterpret_cast<const ModelLibraryApi* (*)()>(dlsym(handle, "kelvaraFuzzModel"));
+  if (entry == nullptr) fail("no entry kelvaraFuzzModel", dlerror());
   api = entry();
   loadRegistryCount = api->registeredObjects();
   if (loadRegistryCount == 0) fail("the registry is empty after the load", nullptr);
@@ -41,7 +41,7 @@ void loadLibrary() {
 
 }  // namespace
 
-const FreshModelApi& acquireFreshModel() {
+const ModelLibraryApi& acquireRestoredModel() {
   if (inUse) fail("a second model while the first is in use", nullptr);
   if (api == nullptr) {
     loadLibrary();
@@ -58,6 +58,6 @@ const FreshModelApi& acquireFreshModel() {
   return *api;
 }
 
-void releaseFreshModel() {
+void releaseRestoredModel() {
   inUse = false;
 }

@@ -1,6 +1,6 @@
 // The fuzzing-only model library: the model plus the entry points of
-// fresh_model_api.h. Loaded once by fresh_model.cpp, which brings its state
-// back to load state before every fuzz input.
+// model_library_api.h. Loaded once by restored_model.cpp, which brings its
+// state back to load state before every fuzz input.
 #include <cstdint>
 
 #include "config/data_type.h"
@@ -8,7 +8,7 @@
 #include "config/file_binary_parameter_ary.h"
 #include "config/registry.h"
 #include "control/inverter_model.h"
-#include "fresh_model_api.h"
+#include "model_library_api.h"
 
 namespace {
 
@@ -19,13 +19,13 @@ constexpr uint32_t kCallsMark = 0x4b1f0000u;
 uint32_t calls = 0;
 uint32_t markedCalls = kCallsMark;
 
-FileBinaryParameter fileOver(const FreshParameterImage* images, uint32_t count, uint32_t i) {
+FileBinaryParameter fileOver(const LibraryParameterImage* images, uint32_t count, uint32_t i) {
   if (i >= count) return FileBinaryParameter(nullptr, 0, false);
   return FileBinaryParameter(images[i].data, images[i].size, images[i].chained);
 }
 
-FreshLoadResult loadParameters(const FreshParameterImage* images, uint32_t count) {
-  FreshLoadResult result{};
+LibraryLoadResult loadParameters(const LibraryParameterImage* images, uint32_t count) {
+  LibraryLoadResult result{};
   if (count <= 1) {
     FileBinaryParameter file = fileOver(images, count, 0);
     result.loadStatus = loadAll(file);
@@ -47,18 +47,18 @@ FreshLoadResult loadParameters(const FreshParameterImage* images, uint32_t count
 }
 
 template <class T>
-bool idOf(ObjectConfigurable* object, FreshParameterId* out) {
+bool idOf(ObjectConfigurable* object, LibraryParameterId* out) {
   auto* value = dynamic_cast<DataType<T>*>(object);
   if (value == nullptr) return false;
-  *out = FreshParameterId{value->id, value->exponent};
+  *out = LibraryParameterId{value->id, value->exponent};
   return true;
 }
 
-uint32_t parameterIds(FreshParameterId* out, uint32_t capacity) {
+uint32_t parameterIds(LibraryParameterId* out, uint32_t capacity) {
   uint32_t n = 0;
   for (uint32_t i = 0; i < ObjectRegistry::objectCount; ++i) {
     ObjectConfigurable* object = ObjectRegistry::objects[i];
-    FreshParameterId found{};
+    LibraryParameterId found{};
     if (!idOf<unsigned char>(object, &found) && !idOf<int>(object, &found) &&
         !idOf<unsigned int>(object, &found)) {
       continue;
@@ -82,11 +82,11 @@ uint32_t callsSinceLoad() {
   return since;
 }
 
-constexpr FreshModelApi kApi = {inverterModelStep, loadParameters, parameterIds, registeredObjects,
-                                callsSinceLoad};
+constexpr ModelLibraryApi kApi = {inverterModelStep, loadParameters, parameterIds,
+                                  registeredObjects, callsSinceLoad};
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) const FreshModelApi* kelvaraFreshModel() {
+extern "C" __attribute__((visibility("default"))) const ModelLibraryApi* kelvaraFuzzModel() {
   return &kApi;
 }

@@ -1,25 +1,25 @@
-// The interface of the fuzzing-only model library (libkelvara_fresh_model.so):
+// The interface of the fuzzing-only model library (libkelvara_fuzz_model.so):
 // the whole model built into a shared library of its own, so that a fuzz
 // target can bring it back to load state before every input. The model keeps
 // all its state in static objects constructed when the library is loaded, in
 // the library's own data; the target saves that data right after the load
-// and copies it back before each input (fresh_model.h), so a finding
+// and copies it back before each input (restored_model.h), so a finding
 // reproduces from its input alone.
 //
-// The library exports one symbol, kelvaraFreshModel, which hands out this
+// The library exports one symbol, kelvaraFuzzModel, which hands out this
 // table of entry points into its model.
 #pragma once
 
 #include <cstdint>
 
 // One parameter image handed to the model's parameter reader.
-struct FreshParameterImage {
+struct LibraryParameterImage {
   char* data;    // first block (chained) or record area (unchained); may be null
   int32_t size;  // bytes; -1 lets the first block's header give its size
   bool chained;  // 40-byte block headers linked by address, or one record area
 };
 
-struct FreshLoadResult {
+struct LibraryLoadResult {
   int32_t loadStatus;    // bitwise OR of every object's load status
   int32_t updateStatus;  // worst update status of the registry walk
   uint32_t missing;      // mandatory values that no image supplied
@@ -27,12 +27,12 @@ struct FreshLoadResult {
 
 // A parameter id of a configurable value of the model, with the decimal
 // exponent the value is kept in.
-struct FreshParameterId {
+struct LibraryParameterId {
   uint32_t id;
   int8_t exponent;
 };
 
-struct FreshModelApi {
+struct ModelLibraryApi {
   // The model's step function (inverterModelStep).
   void (*step)(const double* settings, const double* powerSetpoint, const double* phaseVoltages,
                const double* gridFrequency, const double* positiveSequenceVoltage,
@@ -43,10 +43,10 @@ struct FreshModelApi {
   // FileBinaryParameter over it; several: a FileBinaryParameterAry over the
   // first with up to five others added as files, of which the set keeps
   // three), collects the missing ids, then runs the update walk.
-  FreshLoadResult (*loadParameters)(const FreshParameterImage* images, uint32_t count);
+  LibraryLoadResult (*loadParameters)(const LibraryParameterImage* images, uint32_t count);
   // Writes up to `capacity` non-zero parameter ids of the registered values,
   // in registration order; returns how many the registry holds.
-  uint32_t (*parameterIds)(FreshParameterId* out, uint32_t capacity);
+  uint32_t (*parameterIds)(LibraryParameterId* out, uint32_t capacity);
   // Number of registered objects.
   uint32_t (*registeredObjects)();
   // 0 on the first call after the library was loaded, then 1, 2, ...: tells
@@ -54,4 +54,4 @@ struct FreshModelApi {
   uint32_t (*callsSinceLoad)();
 };
 
-extern "C" const FreshModelApi* kelvaraFreshModel();
+extern "C" const ModelLibraryApi* kelvaraFuzzModel();
