@@ -8,8 +8,9 @@
 // snapshot of them before any test runs (after all static construction) and a
 // listener copies it back as each test starts, before its fixture is built.
 // writable_globals_test.cpp compares the lists with the writable data symbols
-// of the built libraries (Linux builds, in test_model and test_sfunction), so
-// a global added to a library without being listed fails there, named.
+// of the built libraries, internal linkage included (Linux builds, in
+// test_model and test_sfunction), so a global added to a library without being
+// listed fails there, named.
 #pragma once
 
 #include <cstddef>

@@ -1,8 +1,11 @@
 // The load-state lists against the library as built: every writable data
-// symbol of KELVARA_GLOBALS_LIBRARY (listed at build time by
-// list_writable_globals.cmake into KELVARA_GLOBALS_LIST) must be listed in
+// symbol of KELVARA_GLOBALS_LIBRARY, those of internal linkage (file-static,
+// function-local static, anonymous namespace) included, must be listed in
 // tests/common/*_load_state.cpp, or the tests would find what an earlier test
-// left in it. And the restore brings back every listed global.
+// left in it. The symbols are listed at build time by
+// list_writable_globals.cmake into KELVARA_GLOBALS_LIST, from object code
+// compiled without link-time optimisation, in every Linux build. And the
+// restore brings back every listed global.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -40,12 +43,16 @@ TEST(LoadState, ListsEveryWritableGlobalOfTheLibrary) {
   std::set<std::string> listed;
   for (const load_state::Library* l : listsOfTheLibrary()) {
     for (const auto& g : l->globals) {
-      // Also shows that the built list is read and named as nm names it.
+      // Also shows that the built list is read and named as `nm -C` names it.
       EXPECT_TRUE(built.count(g.symbol))
           << g.symbol << " is not a writable global of " << KELVARA_GLOBALS_LIBRARY;
       listed.insert(g.symbol);
     }
-    for (const auto& h : l->hidden) listed.insert(h.symbol);
+    for (const auto& h : l->hidden) {
+      EXPECT_TRUE(built.count(h.symbol))
+          << h.symbol << " is not a writable global of " << KELVARA_GLOBALS_LIBRARY;
+      listed.insert(h.symbol);
+    }
     for (const auto& u : l->unrestored) listed.insert(u.symbol);
   }
   std::string missing;
