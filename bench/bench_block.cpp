@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "bench_inputs.h"
-#include "common/scenario_steps.h"
+#include "harness/scenario_steps.h"
 #include "platform/host/block_host.h"
 #include "platform/host/loaded_module.h"
 #include "platform/host/simulation.h"

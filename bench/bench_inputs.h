@@ -12,10 +12,10 @@ namespace bench {
 // mHz, power in W, the set-point in 0.001 % of rated power.
 inline kp::StepInputs nominalInputs(double command) {
   kp::StepInputs in;
-  const double settings[9] = {command, 0, 1000, 0, 0, 10, 2000, 200000, 100};
-  const double spec[10] = {10000, 40000, 30000, 0, 1000, 800, 0, 2300, 50000, 0};
-  for (int i = 0; i < 9; ++i) in.settings[i] = settings[i];
-  for (int i = 0; i < 10; ++i) in.specification[i] = spec[i];
+  const double settings[] = {command, 0, 1000, 0, 0, 10, 2000, 200000, 100};
+  const double spec[] = {10000, 40000, 30000, 0, 1000, 800, 0, 2300, 50000, 0};
+  kp::copyInput(in.settings, settings);  // of another length: does not compile
+  kp::copyInput(in.specification, spec);
   in.powerSetpoint[0] = 100000;
   for (double& u : in.phaseVoltages) u = 2300;
   in.gridFrequency[0] = 50000;

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "bench_inputs.h"
-#include "common/scenario_steps.h"
+#include "harness/scenario_steps.h"
 #include "platform/host/block_host.h"
 #include "platform/host/loaded_module.h"
 #include "platform/host/simulation.h"

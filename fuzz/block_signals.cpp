@@ -4,7 +4,7 @@
 #include <cstring>
 #include <limits>
 
-#include "common/reference_inverter.h"
+#include "harness/reference_inverter.h"
 
 namespace {
 
@@ -39,16 +39,15 @@ bool BlockSignals::attach(SimStruct* s, const BusPlan* plans[2], const int32_t p
     output[p].reset(new double[static_cast<std::size_t>(port.width)]());
     s->outputs[p].signal = output[p].get();
   }
-  using namespace reference_inverter;
-  for (int32_t e = 0; e < kSettingsElementCount; ++e) set(e, kRunSettings[e]);
+  const kp::StepInputs reference = reference_inverter::runInputs();
+  for (int32_t e = 0; e < kSettingsElementCount; ++e) set(e, reference.settings[e]);
   for (int32_t e = 0; e < kSpecificationElementCount; ++e) {
-    set(kFirstSpecificationPosition + e, kSpecification[e]);
+    set(kFirstSpecificationPosition + e, reference.specification[e]);
   }
-  const double* doubles[6] = {kPowerSetpoint,           kPhaseVoltages,           kGridFrequency,
-                              kPositiveSequenceVoltage, kNegativeSequenceVoltage, kActivePower};
   int32_t position = kFirstDoublePosition;
-  for (int32_t p = 0; p < 6; ++p) {
-    for (int32_t i = 0; i < kDoubleInputWidths[p]; ++i) set(position++, doubles[p][i]);
+  for (int32_t i = 0; i < kDoubleInputPortCount; ++i) {
+    const double* values = reference.doublePort(kFirstDoubleInputPort + i);
+    for (int32_t e = 0; e < kDoubleInputWidths[i]; ++e) set(position++, values[e]);
   }
   return true;
 }
@@ -73,9 +72,10 @@ void BlockSignals::set(int32_t position, double value) {
     offset = busOffsets[port][static_cast<std::size_t>(element)];
   } else {
     int32_t index = position - kFirstDoublePosition;
-    port = 1;
-    while (port < 6 && index >= kDoubleInputWidths[port - 1]) {
-      index -= kDoubleInputWidths[port - 1];
+    port = kFirstDoubleInputPort;
+    while (port < kFirstDoubleInputPort + kDoubleInputPortCount - 1 &&
+           index >= kDoubleInputWidths[port - kFirstDoubleInputPort]) {
+      index -= kDoubleInputWidths[port - kFirstDoubleInputPort];
       ++port;
     }
     if (!busOffsets[port].empty()) return;  // retyped to a bus

@@ -10,15 +10,14 @@
 
 #include "bus_plan.h"
 #include "platform/simstruct.h"
-#include "sfunction/block_ports.h"
+#include "src/sfunction/block_ports.h"
 
 // Positions of the input values a step can change (BlockSignals::set): the
 // settings elements (port 0), the specification elements (port 7), then the
 // doubles of ports 1 to 6 element by element.
 constexpr int32_t kFirstSpecificationPosition = kSettingsElementCount;
 constexpr int32_t kFirstDoublePosition = kSettingsElementCount + kSpecificationElementCount;
-constexpr int32_t kDoubleInputCount = 12;  // the widths of ports 1 to 6 added up
-constexpr int32_t kSignalPositions = kFirstDoublePosition + kDoubleInputCount;
+constexpr int32_t kSignalPositions = kFirstDoublePosition + kDoubleInputElementCount;
 
 struct BlockSignals {
   std::unique_ptr<unsigned char[]> input[kInputPortCount];

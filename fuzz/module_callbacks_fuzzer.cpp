@@ -38,13 +38,11 @@
 //     malformed gateway calls before mdlStart (kFlagMalformedCalls)
 //     steps (runSteps)
 //     malformed gateway calls before mdlTerminate (kFlagMalformedCalls)
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,8 +50,8 @@
 #include "block_signals.h"
 #include "bus_plan.h"
 #include "callbacks_input.h"
-#include "common/reference_inverter.h"
 #include "fuzz_reader.h"
+#include "harness/reference_inverter.h"
 #include "library_state.h"
 #include "malformed_calls.h"
 #include "output_properties.h"
@@ -293,8 +291,8 @@ void runInput(FuzzReader in, InputRun& run) {
   gLoadState->restore();
   kp::BlockHost host;
   const HostChoice choice = readHost(in, host, gModuleName);
-  const BusPlan settings = planBus(in, "QOR_UserSettings", kSettingsElementCount);
-  const BusPlan specification = planBus(in, "InverterSpecification", kSpecificationElementCount);
+  const BusPlan settings = planBus(in, kSettingsBus, kSettingsElementCount);
+  const BusPlan specification = planBus(in, kSpecificationBus, kSpecificationElementCount);
   const BusPlan* plans[2] = {&settings, &specification};
   host.defineBus(settings.layout);
   host.defineBus(specification.layout);
@@ -336,18 +334,7 @@ void simulateReference(const ReferenceStep* steps, int32_t count) {
     std::fprintf(stderr, "reference simulation fails: %s\n", error.c_str());
     std::abort();
   }
-  using namespace reference_inverter;
-  kp::StepInputs inputs;
-  std::copy(std::begin(kRunSettings), std::end(kRunSettings), inputs.settings);
-  std::copy(std::begin(kSpecification), std::end(kSpecification), inputs.specification);
-  std::copy(std::begin(kPowerSetpoint), std::end(kPowerSetpoint), inputs.powerSetpoint);
-  std::copy(std::begin(kPhaseVoltages), std::end(kPhaseVoltages), inputs.phaseVoltages);
-  std::copy(std::begin(kGridFrequency), std::end(kGridFrequency), inputs.gridFrequency);
-  std::copy(std::begin(kPositiveSequenceVoltage), std::end(kPositiveSequenceVoltage),
-            inputs.positiveSequenceVoltage);
-  std::copy(std::begin(kNegativeSequenceVoltage), std::end(kNegativeSequenceVoltage),
-            inputs.negativeSequenceVoltage);
-  std::copy(std::begin(kActivePower), std::end(kActivePower), inputs.activePower);
+  kp::StepInputs inputs = reference_inverter::runInputs();
   for (int32_t i = 0; i < count; ++i) {
     inputs.settings[0] = steps[i].command;
     for (double& v : inputs.phaseVoltages) v = steps[i].voltage;

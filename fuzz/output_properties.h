@@ -76,8 +76,8 @@ struct OutputRules {
 
 // The inputs of one step that the properties read.
 struct StepSignals {
-  const double* settings;          // QOR_UserSettings, 9 elements
-  const double* specification;     // InverterSpecification, 10 elements
+  const double* settings;          // QOR_UserSettings, kSettingsElementCount elements
+  const double* specification;     // InverterSpecification, kSpecificationElementCount
   double positiveSequenceVoltage;  // input 4, element 0, 0.1 V
   double negativeSequenceVoltage;  // input 5, element 0, 0.1 V
 };

@@ -1,14 +1,12 @@
 #include "step_program.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <iterator>
 #include <limits>
 #include <vector>
 
-#include "common/reference_inverter.h"
+#include "harness/reference_inverter.h"
 
 namespace {
 
@@ -35,65 +33,54 @@ constexpr uint32_t kMaxRepeat = 10000;
 
 constexpr double kRunCommand = 1.0;
 
-// The block's inputs, starting from the reference inverter in nominal operation.
-struct StepInputs {
-  double settings[9];
-  double powerSetpoint[1];
-  double phaseVoltages[3];
-  double gridFrequency[1];
-  double positiveSequence[3];
-  double negativeSequence[3];
-  double activePower[1];
-  double specification[10];
+// The inputs a program changes, by byte position: 0 to 29 settings 1 to 8
+// (setting 0 is the step's command), the six double inputs element by element,
+// specification 0 to 9; 30: the grid voltage (all three phases and the
+// positive-sequence magnitude and fault voltage); 31: all three
+// negative-sequence values. The positions are what the committed seeds mean:
+// a port whose width or element count changes (block_ports.h) needs a new
+// decision on them, which the assertion below asks for.
+constexpr uint32_t kPositionCount = 32;
+static_assert(kPositionCount == (kSettingsElementCount - 1) + kDoubleInputElementCount +
+                                    kSpecificationElementCount + 2,
+              "every input element but the command has one position, and two positions "
+              "change several");
 
-  StepInputs() {
-    using namespace reference_inverter;
-    std::copy(std::begin(kRunSettings), std::end(kRunSettings), settings);
-    std::copy(std::begin(kPowerSetpoint), std::end(kPowerSetpoint), powerSetpoint);
-    std::copy(std::begin(kPhaseVoltages), std::end(kPhaseVoltages), phaseVoltages);
-    std::copy(std::begin(kGridFrequency), std::end(kGridFrequency), gridFrequency);
-    std::copy(std::begin(kPositiveSequenceVoltage), std::end(kPositiveSequenceVoltage),
-              positiveSequence);
-    std::copy(std::begin(kNegativeSequenceVoltage), std::end(kNegativeSequenceVoltage),
-              negativeSequence);
-    std::copy(std::begin(kActivePower), std::end(kActivePower), activePower);
-    std::copy(std::begin(kSpecification), std::end(kSpecification), specification);
+// The one value at `position` (30 and 31: the first of the values they change).
+double* inputAt(kp::StepInputs& in, uint32_t position) {
+  // clang-format off
+  double* all[kPositionCount] = {
+      &in.settings[1], &in.settings[2], &in.settings[3], &in.settings[4],           //  0 to  3
+      &in.settings[5], &in.settings[6], &in.settings[7], &in.settings[8],           //  4 to  7
+      &in.powerSetpoint[0],                                                         //  8
+      &in.phaseVoltages[0], &in.phaseVoltages[1], &in.phaseVoltages[2],             //  9 to 11
+      &in.gridFrequency[0],                                                         // 12
+      &in.positiveSequenceVoltage[0], &in.positiveSequenceVoltage[1],               // 13, 14
+      &in.positiveSequenceVoltage[2],                                               // 15
+      &in.negativeSequenceVoltage[0], &in.negativeSequenceVoltage[1],               // 16, 17
+      &in.negativeSequenceVoltage[2],                                               // 18
+      &in.activePower[0],                                                           // 19
+      &in.specification[0], &in.specification[1], &in.specification[2],            // 20 to 22
+      &in.specification[3], &in.specification[4], &in.specification[5],            // 23 to 25
+      &in.specification[6], &in.specification[7], &in.specification[8],            // 26 to 28
+      &in.specification[9],                                                         // 29
+      &in.phaseVoltages[0],                                                         // 30
+      &in.negativeSequenceVoltage[0]};                                              // 31
+  // clang-format on
+  return all[position % kPositionCount];
+}
+
+void setInputAt(kp::StepInputs& in, uint32_t position, double value) {
+  if (position == 30) {
+    for (double& v : in.phaseVoltages) v = value;
+    in.positiveSequenceVoltage[0] = value;
+    in.positiveSequenceVoltage[1] = value;
+  } else if (position == 31) {
+    for (double& v : in.negativeSequenceVoltage) v = value;
+  } else {
+    *inputAt(in, position) = value;
   }
-
-  // Positions 0 to 29: settings 1 to 8, the six inputs element by element,
-  // specification 0 to 9; 30: the grid voltage (all three phases and the
-  // positive-sequence magnitude and fault voltage); 31: all three
-  // negative-sequence values.
-  static constexpr uint32_t kPositionCount = 32;
-
-  double present(uint32_t position) { return *single(position); }
-
-  void set(uint32_t position, double value) {
-    if (position == 30) {
-      for (double& v : phaseVoltages) v = value;
-      positiveSequence[0] = value;
-      positiveSequence[1] = value;
-    } else if (position == 31) {
-      for (double& v : negativeSequence) v = value;
-    } else {
-      *single(position) = value;
-    }
-  }
-
- private:
-  double* single(uint32_t position) {
-    double* all[kPositionCount] = {
-        &settings[1],         &settings[2],         &settings[3],         &settings[4],
-        &settings[5],         &settings[6],         &settings[7],         &settings[8],
-        &powerSetpoint[0],    &phaseVoltages[0],    &phaseVoltages[1],    &phaseVoltages[2],
-        &gridFrequency[0],    &positiveSequence[0], &positiveSequence[1], &positiveSequence[2],
-        &negativeSequence[0], &negativeSequence[1], &negativeSequence[2], &activePower[0],
-        &specification[0],    &specification[1],    &specification[2],    &specification[3],
-        &specification[4],    &specification[5],    &specification[6],    &specification[7],
-        &specification[8],    &specification[9],    &phaseVoltages[0],    &negativeSequence[0]};
-    return all[position % kPositionCount];
-  }
-};
+}
 
 double readValue(FuzzReader& reader, double present) {
   const uint8_t selector = reader.byte();
@@ -121,7 +108,7 @@ class StepRunner {
              StepViolation* violation)
       : model_(model), checker_(rules), run_(run), violation_(violation) {}
 
-  StepInputs in;
+  kp::StepInputs in = reference_inverter::runInputs();
   int32_t steps = 0;
   double lastCommand = kRunCommand;
   bool failed = false;
@@ -131,15 +118,15 @@ class StepRunner {
     double before[5];
     std::memcpy(before, out_, sizeof before);
     model_.step(in.settings, in.powerSetpoint, in.phaseVoltages, in.gridFrequency,
-                in.positiveSequence, in.negativeSequence, in.activePower, in.specification,
-                &out_[0], &out_[1], &out_[2], &out_[3], &out_[4]);
+                in.positiveSequenceVoltage, in.negativeSequenceVoltage, in.activePower,
+                in.specification, &out_[0], &out_[1], &out_[2], &out_[3], &out_[4]);
     std::vector<double>& recorded = recordedOutputs();
     Property what = Property::None;
     if (run_ == 1) {
       // The checker's state follows from the inputs and outputs alone, so a
       // second run with the same outputs passes them too.
-      const StepSignals signals{in.settings, in.specification, in.positiveSequence[0],
-                                in.negativeSequence[0]};
+      const StepSignals signals{in.settings, in.specification, in.positiveSequenceVoltage[0],
+                                in.negativeSequenceVoltage[0]};
       what = checker_.check(signals, before, out_);
       recorded.insert(recorded.end(), out_, out_ + 5);
     } else if (std::memcmp(&recorded[static_cast<size_t>(steps) * 5], out_, sizeof out_) != 0) {
@@ -180,8 +167,8 @@ bool runOnce(StepModels& models, FuzzReader reader, const OutputRules& rules, St
     const uint8_t op = reader.byte();
     const int changes = (op >> 3) & 7;
     for (int i = 0; i < changes; ++i) {
-      const uint32_t position = reader.byte() % StepInputs::kPositionCount;
-      runner.in.set(position, readValue(reader, runner.in.present(position)));
+      const uint32_t position = reader.byte() % kPositionCount;
+      setInputAt(runner.in, position, readValue(reader, *inputAt(runner.in, position)));
     }
     int32_t repeat = 0;
     switch (op & 7) {

@@ -11,7 +11,7 @@
 //         inputs as changed by this op, as often as the next byte says: below
 //         0x80 kRepeatCounts[byte % 16] times, else (next two bytes,
 //         little-endian) % 10001 times
-//   per change: byte position (% kPositionCount, see StepInputs::set), then a value
+//   per change: byte position (% kPositionCount, see inputAt in step_program.cpp), then a value
 // A value is a selector byte and what it needs:
 //   below 0xC0  an entry of a table of interesting values
 //   0xC0..0xEF  the present value plus a signed byte times 10^((selector - 0xC0) % 6)

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 #include "src/sfunction/block_ports.h"
 
@@ -58,8 +59,8 @@ BusLayout BusLayout::packed(const std::string& name, int32_t elementCount) {
 }
 
 BlockHost::BlockHost() {
-  defineBus(BusLayout::packed("QOR_UserSettings", 9));
-  defineBus(BusLayout::packed("InverterSpecification", 10));
+  defineBus(BusLayout::packed(kSettingsBus, kSettingsElementCount));
+  defineBus(BusLayout::packed(kSpecificationBus, kSpecificationElementCount));
   apply();
 }
 
@@ -361,7 +362,7 @@ double BlockHost::output(int32_t port) const {
 
 StepOutputs BlockHost::outputs() const {
   StepOutputs out;
-  for (int32_t p = 0; p < 5; ++p) out.values[p] = output(p);
+  for (int32_t p = 0; p < kOutputPortCount; ++p) out.values[p] = output(p);
   return out;
 }
 
@@ -371,23 +372,24 @@ void BlockHost::loadBus(int32_t port, const double* values, int32_t count) {
 
 // A double input port gets the step's values only when it is still the
 // double port of the block's width and its signal holds them; a port the host
-// retyped (to a bus, another width) keeps its signal as it is.
+// retyped (to a bus, another width) keeps its signal as it is. StepInputs holds
+// each input in an array of the port's width or element count (block_ports.h).
 void BlockHost::loadInputs(const StepInputs& inputs) {
-  loadBus(0, inputs.settings, 9);
-  loadBus(7, inputs.specification, 10);
-  const double* sources[6] = {inputs.powerSetpoint,           inputs.phaseVoltages,
-                              inputs.gridFrequency,           inputs.positiveSequenceVoltage,
-                              inputs.negativeSequenceVoltage, inputs.activePower};
-  const int32_t* widths = kDoubleInputWidths;  // the block's (block_ports.h)
-  for (int32_t p = 1; p <= 6; ++p) {
+  static_assert(std::extent_v<decltype(StepInputs::settings)> == kSettingsElementCount &&
+                std::extent_v<decltype(StepInputs::specification)> == kSpecificationElementCount);
+  loadBus(kSettingsPort, inputs.settings, kSettingsElementCount);
+  loadBus(kSpecificationPort, inputs.specification, kSpecificationElementCount);
+  for (int32_t i = 0; i < kDoubleInputPortCount; ++i) {
+    const int32_t p = kFirstDoubleInputPort + i;
     if (p >= static_cast<int32_t>(inputStorage_.size())) break;
     const InputPort& port = block_.inputs[p];
     const std::vector<double>& signal = inputStorage_[static_cast<std::size_t>(p)];
-    const auto width = static_cast<std::size_t>(widths[p - 1]);
-    if (port.dataType != kTypeDouble || port.width != widths[p - 1] || signal.size() < width) {
+    const auto width = static_cast<std::size_t>(kDoubleInputWidths[i]);
+    if (port.dataType != kTypeDouble || port.width != kDoubleInputWidths[i] ||
+        signal.size() < width) {
       continue;
     }
-    std::memcpy(inputDoubles(p), sources[p - 1], sizeof(double) * width);
+    std::memcpy(inputDoubles(p), inputs.doublePort(p), sizeof(double) * width);
   }
 }
 

@@ -6,13 +6,14 @@ namespace kp {
 
 bool checkBlockInterface(BlockHost& host, std::string& error) {
   const SimStruct* s = host.block();
-  if (s->numInputPorts != 8 || s->numOutputPorts != 5) {
+  if (s->numInputPorts != kInputPortCount || s->numOutputPorts != kOutputPortCount) {
     error = "the block declares " + std::to_string(s->numInputPorts) + " inputs and " +
-            std::to_string(s->numOutputPorts) + " outputs, expected 8 and 5";
+            std::to_string(s->numOutputPorts) + " outputs, expected " +
+            std::to_string(kInputPortCount) + " and " + std::to_string(kOutputPortCount);
     return false;
   }
-  const char* buses[2] = {"QOR_UserSettings", "InverterSpecification"};
-  const int32_t busPorts[2] = {0, 7};
+  const char* buses[2] = {kSettingsBus, kSpecificationBus};
+  const int32_t busPorts[2] = {kSettingsPort, kSpecificationPort};
   for (int32_t i = 0; i < 2; ++i) {
     const InputPort& port = s->inputs[busPorts[i]];
     if (port.dataType != host.registeredBusType(buses[i]) || port.width != 1) {
@@ -20,15 +21,16 @@ bool checkBlockInterface(BlockHost& host, std::string& error) {
       return false;
     }
   }
-  for (int32_t p = 1; p <= 6; ++p) {
+  for (int32_t i = 0; i < kDoubleInputPortCount; ++i) {
+    const int32_t p = kFirstDoubleInputPort + i;
     const InputPort& port = s->inputs[p];
-    if (port.dataType != kTypeDouble || port.width != kDoubleInputWidths[p - 1]) {
+    if (port.dataType != kTypeDouble || port.width != kDoubleInputWidths[i]) {
       error = "input port " + std::to_string(p) + " is not " +
-              std::to_string(kDoubleInputWidths[p - 1]) + " doubles";
+              std::to_string(kDoubleInputWidths[i]) + " doubles";
       return false;
     }
   }
-  for (int32_t p = 0; p < 5; ++p) {
+  for (int32_t p = 0; p < kOutputPortCount; ++p) {
     const OutputPort& port = s->outputs[p];
     if (port.dataType != kTypeDouble || port.width != 1) {
       error = "output port " + std::to_string(p) + " is not one double";

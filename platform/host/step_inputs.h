@@ -1,25 +1,74 @@
-// The block's inputs of one simulation step, as the host feeds them.
+// The block's inputs of one simulation step, as the host feeds them: the one
+// record of a step's inputs that the hosts, the fuzz targets, the tests and the
+// benchmarks share. Every array is sized by the block's ports
+// (src/sfunction/block_ports.h).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+
+#include "src/sfunction/block_ports.h"
 
 namespace kp {
 
 struct StepInputs {
-  double settings[9] = {};                 // QOR_UserSettings, element i at index i
-  double specification[10] = {};           // InverterSpecification, element i at index i
-  double powerSetpoint[1] = {};            // 0.001 % of rated active power
-  double phaseVoltages[3] = {};            // 0.1 V
-  double gridFrequency[1] = {};            // mHz
-  double positiveSequenceVoltage[3] = {};  // 0.1 V
-  double negativeSequenceVoltage[3] = {};  // 0.1 V
-  double activePower[1] = {};              // W
+  double settings[kSettingsElementCount] = {};            // QOR_UserSettings, element i at index i
+  double specification[kSpecificationElementCount] = {};  // InverterSpecification, likewise
+  double powerSetpoint[kDoubleInputWidths[0]] = {};       // port 1: 0.001 % of rated active power
+  double phaseVoltages[kDoubleInputWidths[1]] = {};       // port 2: 0.1 V
+  double gridFrequency[kDoubleInputWidths[2]] = {};       // port 3: mHz
+  double positiveSequenceVoltage[kDoubleInputWidths[3]] = {};  // port 4: 0.1 V
+  double negativeSequenceVoltage[kDoubleInputWidths[4]] = {};  // port 5: 0.1 V
+  double activePower[kDoubleInputWidths[5]] = {};              // port 6: W
+
+  // The kDoubleInputWidths[p - 1] values of double input port p (1 to 6);
+  // null for any other p.
+  const double* doublePort(int32_t p) const;
 };
+
+// The values of double input port `Port`: an array of any other length than
+// the port's width does not compile.
+template <int32_t Port, std::size_t N>
+constexpr const double* portValues(const double (&values)[N]) {
+  static_assert(
+      Port >= kFirstDoubleInputPort && Port < kFirstDoubleInputPort + kDoubleInputPortCount,
+      "no double input port");
+  static_assert(N == static_cast<std::size_t>(kDoubleInputWidths[Port - kFirstDoubleInputPort]),
+                "the array is not as wide as the port (block_ports.h)");
+  return values;
+}
+
+inline const double* StepInputs::doublePort(int32_t p) const {
+  static_assert(kDoubleInputPortCount == 6, "one case per double input port");
+  switch (p) {
+    case 1:
+      return portValues<1>(powerSetpoint);
+    case 2:
+      return portValues<2>(phaseVoltages);
+    case 3:
+      return portValues<3>(gridFrequency);
+    case 4:
+      return portValues<4>(positiveSequenceVoltage);
+    case 5:
+      return portValues<5>(negativeSequenceVoltage);
+    case 6:
+      return portValues<6>(activePower);
+    default:
+      return nullptr;
+  }
+}
+
+// Copies one input's values (a bus's elements or a port's doubles) into its
+// array of StepInputs: both of one length, or it does not compile.
+template <std::size_t N>
+constexpr void copyInput(double (&to)[N], const double (&from)[N]) {
+  for (std::size_t i = 0; i < N; ++i) to[i] = from[i];
+}
 
 // The five outputs of one step: three set-points in Q15 of half the current
 // range, one more, and the fault ride-through flag.
 struct StepOutputs {
-  double values[5] = {};
+  double values[kOutputPortCount] = {};
 };
 
 }  // namespace kp

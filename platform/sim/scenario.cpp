@@ -56,6 +56,9 @@ const ColumnSlot kColumns[] = {
 };
 // clang-format on
 constexpr int32_t kInputColumnCount = static_cast<int32_t>(std::size(kColumns));
+static_assert(kInputColumnCount ==
+                  kSettingsElementCount + kSpecificationElementCount + kDoubleInputElementCount,
+              "one column per element of the block's inputs (block_ports.h)");
 constexpr int32_t kStepsSlot = kInputColumnCount;  // header slot of the steps column
 constexpr int32_t kUnknownSlot = -1;
 

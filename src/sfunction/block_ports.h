@@ -12,12 +12,27 @@ constexpr int32_t kInputPortCount = 8;
 constexpr int32_t kOutputPortCount = 5;
 constexpr int32_t kSettingsPort = 0;
 constexpr int32_t kSpecificationPort = 7;
+// The double input ports: 1 to kDoubleInputPortCount.
+constexpr int32_t kFirstDoubleInputPort = 1;
+constexpr int32_t kDoubleInputPortCount = 6;
 // Widths of the double input ports 1 to 6: power set-point, phase voltages,
 // grid frequency, positive sequence, negative sequence, active power.
-constexpr int32_t kDoubleInputWidths[6] = {1, 3, 1, 3, 3, 1};
+constexpr int32_t kDoubleInputWidths[kDoubleInputPortCount] = {1, 3, 1, 3, 3, 1};
 constexpr const char* kSettingsBus = "QOR_UserSettings";
 constexpr const char* kSpecificationBus = "InverterSpecification";
 
 // One scalar double per bus element.
 constexpr int32_t kSettingsElementCount = 9;        // QOR_UserSettings
 constexpr int32_t kSpecificationElementCount = 10;  // InverterSpecification
+
+// The doubles of input ports 1 to 6 together: their widths added up.
+constexpr int32_t kDoubleInputElementCount = [] {
+  int32_t count = 0;
+  for (const int32_t width : kDoubleInputWidths) count += width;
+  return count;
+}();
+
+static_assert(kInputPortCount == kDoubleInputPortCount + 2 &&
+                  kSettingsPort == kFirstDoubleInputPort - 1 &&
+                  kSpecificationPort == kFirstDoubleInputPort + kDoubleInputPortCount,
+              "the double input ports lie between the two bus ports");

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "common/scenario_steps.h"
+#include "harness/scenario_steps.h"
 #include "platform/host/block_host.h"
 #include "platform/host/loaded_module.h"
 #include "platform/host/simulation.h"

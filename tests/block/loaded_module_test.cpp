@@ -11,10 +11,11 @@
 #include <vector>
 
 #include "block/hosted_module.h"
-#include "common/scenario_steps.h"
+#include "harness/scenario_steps.h"
 #include "platform/host/block_host.h"
 #include "platform/host/host_runtime.h"
 #include "platform/host/simulation.h"
+#include "src/sfunction/block_ports.h"
 
 namespace {
 
@@ -88,10 +89,12 @@ TEST(LoadedModule, BusesWithOtherOffsetsGiveTheSameSteps) {
   ASSERT_NE(module, nullptr);
   HostedModule block(*module, KELVARA_MODULE_A_NAME);
   // Settings with a gap after every element; the specification in reverse order.
-  kp::BusLayout settings{"QOR_UserSettings", {}, 9 * 16};
-  for (int32_t e = 0; e < 9; ++e) settings.offsets.push_back(16 * e + 8);
-  kp::BusLayout spec{"InverterSpecification", {}, 80};
-  for (int32_t e = 0; e < 10; ++e) spec.offsets.push_back(72 - 8 * e);
+  kp::BusLayout settings{kSettingsBus, {}, kSettingsElementCount * 16};
+  for (int32_t e = 0; e < kSettingsElementCount; ++e) settings.offsets.push_back(16 * e + 8);
+  kp::BusLayout spec{kSpecificationBus, {}, kSpecificationElementCount * 8};
+  for (int32_t e = 0; e < kSpecificationElementCount; ++e) {
+    spec.offsets.push_back(8 * (kSpecificationElementCount - 1 - e));
+  }
   block.host.defineBus(settings);
   block.host.defineBus(spec);
   block.host.apply();

@@ -34,30 +34,10 @@
 #include <cstdint>
 
 #include "config/registry.h"
-#include "control/inverter_model.h"
+#include "control/model_driver.h"
 #include "control/model_objects.h"
 
 namespace {
-
-struct ReferenceInverter {
-  double settings[9] = {0, 0, 1000, 0, 0, 0, 0, 100000, 100};
-  double powerSetpoint[1] = {100000};            // 0.001 % of rated active power
-  double phaseVoltages[3] = {2300, 2300, 2300};  // 0.1 V
-  double gridFrequency[1] = {50000};             // mHz
-  double positiveSequenceVoltage[3] = {2300, 2300, 2300};
-  double negativeSequenceVoltage[3] = {0, 0, 0};
-  double activePower[1] = {9000};  // W: full power
-  double specification[10] = {9000, 50000, 30000, 0, 1000, 800, 0, 2300, 50000, 0};
-  double out[5] = {0, 0, 0, 0, 0};
-
-  void command(double c) {
-    settings[0] = c;
-    inverterModelStep(settings, powerSetpoint, phaseVoltages, gridFrequency,
-                      positiveSequenceVoltage, negativeSequenceVoltage, activePower, specification,
-                      &out[0], &out[1], &out[2], &out[3], &out[4]);
-  }
-  void run() { command(1.0); }
-};
 
 struct Checkpoint {
   int step;  // run steps after the frequency step
@@ -68,9 +48,10 @@ struct Checkpoint {
 using enum LimiterState;
 
 TEST(ActiveEndToEnd, OverFrequencyLowersTheActiveCurrentAndTheReturnRestoresIt) {
-  ReferenceInverter model;
-  model.command(0.0);  // reset
-  model.command(2.0);  // configure
+  ModelDriver model;                                       // the reference inverter
+  model.activePower[0] = reference_inverter::kRatedPower;  // full power measured
+  model.reset();
+  model.configure();
   for (int i = 0; i < 10000; ++i) model.run();
   ASSERT_EQ(model.out[0], 24174.0);
   ASSERT_EQ(lineOverFrequency.state, Idle);

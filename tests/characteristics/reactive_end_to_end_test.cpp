@@ -14,41 +14,29 @@
 // positive-sequence voltage and the active power drive the characteristics.
 #include <gtest/gtest.h>
 
-#include "control/inverter_model.h"
+#include "control/model_driver.h"
 
 namespace {
 
-class ReactiveEndToEnd : public testing::Test {
+class ReactiveEndToEnd : public testing::Test, protected ModelDriver {
  protected:
-  // settings: command, reactive mode, fixed cos phi, fixed Q rel, fixed Q,
-  // FRT calculation mode, FRT gain, set-point gradient, time constant.
-  double settings[9] = {0, 0, 1000, 0, 0, 0, 0, 200000, 5000};
-  double specification[10] = {9000, 50000, 30000, 0, 1000, 800, 0, 2300, 50000, 0};
-  double powerSetpoint = 50000;  // 0.001 % of rated active power
-  double phaseVoltages[3] = {2300, 2300, 2300};
-  double gridFrequency = 50000;
-  double positiveSequence[3] = {2300, 2300, 0};  // 0.1 V
-  double negativeSequence[3] = {0, 0, 0};
-  double activePower = 0;  // W
-  double out[5] = {};
-
-  void call(double command) {
-    settings[0] = command;
-    inverterModelStep(settings, &powerSetpoint, phaseVoltages, &gridFrequency, positiveSequence,
-                      negativeSequence, &activePower, specification, &out[0], &out[1], &out[2],
-                      &out[3], &out[4]);
+  ReactiveEndToEnd() {
+    settings[7] = 200000;      // powerSetpointGradient
+    settings[8] = 5000;        // reactiveTimeConstant
+    powerSetpoint[0] = 50000;  // 0.001 % of rated active power
+    positiveSequenceVoltage[2] = 0;
   }
 
   // Reset with the reference inverter, then configure the reactive mode.
   void start(double reactiveMode) {
-    call(0.0);
+    reset();
     settings[1] = reactiveMode;
-    call(2.0);
+    configure();
   }
 
   void setPositiveSequence(double voltage) {
-    positiveSequence[0] = voltage;
-    positiveSequence[1] = voltage;
+    positiveSequenceVoltage[0] = voltage;
+    positiveSequenceVoltage[1] = voltage;
   }
 };
 
@@ -69,16 +57,16 @@ class ReactiveEndToEnd : public testing::Test {
 TEST_F(ReactiveEndToEnd, QrelOverUAt106PercentSettlesOnTheLimitedCurve) {
   start(5.0);
   setPositiveSequence(2438);
-  activePower = 4500;
+  activePower[0] = 4500;
   for (int i = 0; i < 70000; ++i) {
-    call(1.0);
+    step(1.0);
     ASSERT_EQ(out[4], 0.0) << "step " << i;
     ASSERT_LE(out[1], 0.0) << "step " << i;
     ASSERT_GE(out[1], -13662.0) << "step " << i;
   }
   EXPECT_EQ(out[1], -13662.0);
   EXPECT_EQ(out[0], 11403.0);
-  call(1.0);
+  step(1.0);
   EXPECT_EQ(out[1], -13662.0);
 }
 
@@ -99,9 +87,9 @@ TEST_F(ReactiveEndToEnd, QrelOverUAt106PercentSettlesOnTheLimitedCurve) {
 TEST_F(ReactiveEndToEnd, CosPhiOverPLockedInGivesUnderExcitedCurrent) {
   start(4.0);
   setPositiveSequence(2530);
-  activePower = 6000;
+  activePower[0] = 6000;
   for (int i = 0; i < 70000; ++i) {
-    call(1.0);
+    step(1.0);
     ASSERT_EQ(out[4], 0.0) << "step " << i;
     // Unity or under-excited on every step, never beyond the Qmax current.
     ASSERT_LE(out[1], 0.0) << "step " << i;
@@ -114,9 +102,9 @@ TEST_F(ReactiveEndToEnd, CosPhiOverPLockedInGivesUnderExcitedCurrent) {
   // minimum-power lock makes cos phi(P) inactive: unity (1000 on the scale).
   // The lag settles exactly on 2^29, cos phi 1000, table entry 1000 = 0: no
   // reactive current. The active request stays the 50 % limit.
-  activePower = 4000;
+  activePower[0] = 4000;
   for (int i = 0; i < 60000; ++i) {
-    call(1.0);
+    step(1.0);
     ASSERT_LE(out[1], 0.0) << "step " << i;
     ASSERT_GE(out[1], -6780.0) << "step " << i;
   }
@@ -137,9 +125,9 @@ TEST_F(ReactiveEndToEnd, CosPhiOverPLockedInGivesUnderExcitedCurrent) {
 TEST_F(ReactiveEndToEnd, TanPhiOverUAtNominalVoltage) {
   start(7.0);
   setPositiveSequence(2300);
-  activePower = 4500;
+  activePower[0] = 4500;
   for (int i = 0; i < 70000; ++i) {
-    call(1.0);
+    step(1.0);
   }
   EXPECT_EQ(out[0], 12087.0);
   EXPECT_EQ(out[1], -2272.0);

@@ -2,18 +2,13 @@
 // six measurement inputs held in plain arrays, as the block does.
 #pragma once
 
-#include <algorithm>
 #include <cmath>
-#include <iterator>
 
-#include "common/reference_inverter.h"
 #include "control/inverter_model.h"
+#include "harness/reference_inverter.h"
 
 struct ModelDriver {
-  ModelDriver() {
-    std::copy(std::begin(reference_inverter::kSpecification),
-              std::end(reference_inverter::kSpecification), specification);
-  }
+  ModelDriver() { kp::copyInput(specification, reference_inverter::kSpecification); }
 
   // QOR_UserSettings: command, reactivePowerMode, fixedCosPhi,
   // fixedReactivePowerRel, fixedReactivePower, frtCalculationMode, frtGain,
@@ -29,7 +24,7 @@ struct ModelDriver {
                                        reference_inverter::kNominalVoltage};
   double negativeSequenceVoltage[3] = {0, 0, 0};
   double activePower[1] = {0};  // W
-  // The reference inverter (common/reference_inverter.h).
+  // The reference inverter (harness/reference_inverter.h).
   double specification[10];
   // Outputs start at a value no command writes, so untouched outputs show.
   double out[5] = {-7, -7, -7, -7, -7};

@@ -29,7 +29,7 @@
 
 namespace {
 
-// Positions of the step program's inputs (see StepInputs in step_program.cpp).
+// Positions of the step program's inputs (see inputAt in step_program.cpp).
 constexpr uint32_t kReactiveMode = 0;
 constexpr uint32_t kFixedReactivePowerRel = 2;
 constexpr uint32_t kFrtCalculation = 4;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include "platform/host/loaded_module.h"
 #include "platform/sim/output_writer.h"
 #include "platform/simstruct_access.h"
+#include "src/sfunction/block_ports.h"
 
 namespace {
 
@@ -153,20 +155,20 @@ TEST(BlockHost, BusOfImpossibleSizeIsRefused) {
 }
 
 // A host whose block declared its eight inputs as the block does (the buses
-// on ports 0 and 7, doubles of widths 1, 3, 1, 3, 3, 1 between) and one
-// output, with a third bus "Small" (one element, 8 bytes) to retype a port to.
+// on ports 0 and 7, doubles of widths 1, 3, 1, 3, 3, 1 between: block_ports.h)
+// and one output, with a third bus "Small" (one element, 8 bytes) to retype a
+// port to.
 struct EightInputs {
   EightInputs() {
     host.defineBus(kp::BusLayout::packed("Small", 1));
     SimStruct* s = host.block();
-    kp::registerInputPortCount(s, 8);
+    kp::registerInputPortCount(s, kInputPortCount);
     kp::registerOutputPortCount(s, 1);
-    s->inputs[0].dataType = busType("QOR_UserSettings");
-    s->inputs[7].dataType = busType("InverterSpecification");
-    const int32_t widths[6] = {1, 3, 1, 3, 3, 1};
-    for (int32_t p = 1; p <= 6; ++p) {
-      s->inputs[p].dataType = kp::kTypeDouble;
-      s->inputs[p].width = widths[p - 1];
+    s->inputs[kSettingsPort].dataType = busType(kSettingsBus);
+    s->inputs[kSpecificationPort].dataType = busType(kSpecificationBus);
+    for (int32_t i = 0; i < kDoubleInputPortCount; ++i) {
+      s->inputs[kFirstDoubleInputPort + i].dataType = kp::kTypeDouble;
+      s->inputs[kFirstDoubleInputPort + i].width = kDoubleInputWidths[i];
     }
     s->outputs[0].dataType = kp::kTypeDouble;
     s->outputs[0].width = 1;
@@ -235,8 +237,8 @@ TEST(BlockHost, InputsAreWrittenOnlyInsideThePortsSignal) {
       // lies inside the signal.
       {"bus redefined larger than its signal", true, nothing,
        [](EightInputs& f) {
-         kp::BusLayout wide{"QOR_UserSettings", {}, 800};
-         for (int32_t e = 0; e < 9; ++e) wide.offsets.push_back(100 * e);
+         kp::BusLayout wide{kSettingsBus, {}, 800};
+         for (int32_t e = 0; e < kSettingsElementCount; ++e) wide.offsets.push_back(100 * e);
          f.host.defineBus(wide);
        },
        [](EightInputs& f, bool elementsSet) {
@@ -247,7 +249,7 @@ TEST(BlockHost, InputsAreWrittenOnlyInsideThePortsSignal) {
       // wrap to let a write through.
       {"bus of size INT32_MIN", false,
        [](EightInputs& f) {
-         kp::BusLayout broken = kp::BusLayout::packed("QOR_UserSettings", 9);
+         kp::BusLayout broken = kp::BusLayout::packed(kSettingsBus, kSettingsElementCount);
          broken.size = INT32_MIN;
          f.host.defineBus(broken);
        },
@@ -262,8 +264,10 @@ TEST(BlockHost, InputsAreWrittenOnlyInsideThePortsSignal) {
     c.after(f);
     f.host.loadInputs(EightInputs::inputs());
     c.expect(f, false);
-    for (const int32_t port : {0, 2, 7}) {
-      for (int32_t e = 0; e < 10; ++e) f.host.setBusElement(port, e, -1.0);
+    for (const int32_t port : {kSettingsPort, 2, kSpecificationPort}) {
+      for (int32_t e = 0; e < std::max(kSettingsElementCount, kSpecificationElementCount); ++e) {
+        f.host.setBusElement(port, e, -1.0);
+      }
     }
     c.expect(f, true);
   }

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "common/scenario_steps.h"
+#include "harness/scenario_steps.h"
 #include "platform/sim/output_writer.h"
 #include "platform/sim/scenario.h"
 #include "sim/run_program.h"

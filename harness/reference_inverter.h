@@ -4,13 +4,15 @@
 // units of the block's inputs.
 #pragma once
 
+#include "platform/host/step_inputs.h"
+
 namespace reference_inverter {
 
 // InverterSpecification in element order: ratedPower (W), currentRange
 // (0.001 A), currentLimit (Q15 of half the range), spareValue, cosPhiUnity,
 // cosPhiMin (0.001), cosPhiMinCurrent (0.001, 0 = no limit), nominalVoltage
 // (0.1 V, phase), nominalFrequency (mHz), auxiliaryValue.
-constexpr double kSpecification[10] = {9000, 50000, 30000, 0, 1000, 800, 0, 2300, 50000, 0};
+constexpr double kSpecification[] = {9000, 50000, 30000, 0, 1000, 800, 0, 2300, 50000, 0};
 
 // The grid in nominal operation and the full power set-point.
 constexpr double kNominalVoltage = 2300;       // 0.1 V, phase
@@ -23,16 +25,32 @@ constexpr double kRatedPower = 9000;           // W
 // and absolute reactive power 0, fault ride-through preset (10), k-factor 2.0
 // (2000), power ramp 200 % per 1000 steps (200000), reactive time constant
 // 100 steps.
-constexpr double kRunSettings[9] = {1, 0, 1000, 0, 0, 10, 2000, 200000, 100};
+constexpr double kRunSettings[] = {1, 0, 1000, 0, 0, 10, 2000, 200000, 100};
 
 // The six measurement inputs in nominal operation at full power: power
 // set-point, phase voltages, frequency, positive sequence (magnitude, the
 // fault calculation's voltage, unused), negative sequence, active power.
-constexpr double kPowerSetpoint[1] = {kFullPowerSetpoint};
-constexpr double kPhaseVoltages[3] = {kNominalVoltage, kNominalVoltage, kNominalVoltage};
-constexpr double kGridFrequency[1] = {kNominalFrequency};
-constexpr double kPositiveSequenceVoltage[3] = {kNominalVoltage, kNominalVoltage, 0};
-constexpr double kNegativeSequenceVoltage[3] = {0, 0, 0};
-constexpr double kActivePower[1] = {kRatedPower};
+constexpr double kPowerSetpoint[] = {kFullPowerSetpoint};
+constexpr double kPhaseVoltages[] = {kNominalVoltage, kNominalVoltage, kNominalVoltage};
+constexpr double kGridFrequency[] = {kNominalFrequency};
+constexpr double kPositiveSequenceVoltage[] = {kNominalVoltage, kNominalVoltage, 0};
+constexpr double kNegativeSequenceVoltage[] = {0, 0, 0};
+constexpr double kActivePower[] = {kRatedPower};
+
+// The block's inputs of a run step in nominal operation at full power. Each
+// array above has the length of its input (block_ports.h), or this does not
+// compile.
+inline kp::StepInputs runInputs() {
+  kp::StepInputs in;
+  kp::copyInput(in.settings, kRunSettings);
+  kp::copyInput(in.specification, kSpecification);
+  kp::copyInput(in.powerSetpoint, kPowerSetpoint);
+  kp::copyInput(in.phaseVoltages, kPhaseVoltages);
+  kp::copyInput(in.gridFrequency, kGridFrequency);
+  kp::copyInput(in.positiveSequenceVoltage, kPositiveSequenceVoltage);
+  kp::copyInput(in.negativeSequenceVoltage, kNegativeSequenceVoltage);
+  kp::copyInput(in.activePower, kActivePower);
+  return in;
+}
 
 }  // namespace reference_inverter

@@ -1,5 +1,7 @@
-// Helpers of the tests that run the model on scenarios: the scenario expanded
-// into one input record per step, and the model's outputs from direct calls.
+// Helpers of the tests and benchmarks that run the model on scenarios: the
+// scenario expanded into one input record per step, and the model's outputs
+// from direct calls. A program that includes it links the model and the
+// scenario reader.
 #pragma once
 
 #include <string>
