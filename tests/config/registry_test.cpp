@@ -191,6 +191,12 @@ TEST(Registry, CollectMissingKeepsFirstTwentyIdsAndCountsAll) {
 
 TEST(Registry, OverflowAfter1500EntriesLeavesLaterObjectsUnregistered) {
   expectEmptyRegistry();
+  ASSERT_EQ(ObjectRegistry::objectOverflow, 0);
+  // The flag stays set for the module's life: cleared again as the test ends,
+  // whatever it ends on, after every probe has left.
+  struct ClearOverflow {
+    ~ClearOverflow() { ObjectRegistry::objectOverflow = 0; }
+  } clearOverflow;
   std::unique_ptr<Probe[]> probes(new Probe[1500]);
   EXPECT_EQ(ObjectRegistry::objectCount, 1500u);
   EXPECT_EQ(ObjectRegistry::objectOverflow, 0);
