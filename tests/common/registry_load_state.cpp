@@ -1,8 +1,36 @@
 // The registry of configurable objects and the results of its last walk for
 // missing ids. A program that links no model object has an empty registry at
 // load and gets only this list (test_config).
+//
+// The restore copies the registry back before every test; a test must still
+// leave it as it found it: an object it made and never destroyed, or one whose
+// memory went away without its destructor, would otherwise be hidden by the
+// restore, and walks within the same test reach it.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <typeinfo>
+
 #include "common/load_state.h"
 #include "config/registry.h"
+
+#if __has_include(<cxxabi.h>)
+#include <cxxabi.h>
+#endif
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KELVARA_TEST_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define KELVARA_TEST_ASAN 1
+#endif
+#ifdef KELVARA_TEST_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
 
 namespace {
 
@@ -20,5 +48,106 @@ using load_state::global;
     {},
     {},
 });
+
+std::string addressText(const void* p) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%p", p);
+  return text;
+}
+
+// True when two addresses lie within 64 MiB of each other.
+bool near(const void* a, const void* b) {
+  constexpr uintptr_t kReach = uintptr_t{64} << 20;
+  const uintptr_t distance = reinterpret_cast<uintptr_t>(a) - reinterpret_cast<uintptr_t>(b);
+  return distance + kReach <= 2 * kReach;
+}
+
+// The vtable pointer of a configurable object of this program, taken at load
+// (the sample enters the registry and leaves it again at once).
+const void* const sampleVtable = [] {
+  struct Sample final : ObjectConfigurable {};
+  const Sample sample;
+  const void* vtable = nullptr;
+  std::memcpy(&vtable, static_cast<const void*>(&sample), sizeof vtable);
+  return vtable;
+}();
+
+// The dynamic type of a registered object, where its memory holds one: not a
+// dead local (its bytes may be another frame's now), not freed memory (the
+// sanitizer build asks its shadow memory), and with a first word that lies
+// among this program's vtables, as a live object's vtable pointer does.
+std::string objectText(const ObjectConfigurable* object) {
+  const std::string address = addressText(object);
+  const char here = 0;
+  bool live = !near(object, &here);
+#ifdef KELVARA_TEST_ASAN
+  live = live && __asan_region_is_poisoned(const_cast<ObjectConfigurable*>(object),
+                                           sizeof(void*)) == nullptr;
+#endif
+  const void* vtable = nullptr;
+  if (live) std::memcpy(&vtable, static_cast<const void*>(object), sizeof vtable);
+  if (!live || !near(vtable, sampleVtable)) {
+    return "an object at " + address + " no longer alive (a dead local, or freed memory)";
+  }
+  const char* name = typeid(*object).name();
+  std::string type = name;
+#if __has_include(<cxxabi.h>)
+  int status = 0;
+  char* demangled = abi::__cxa_demangle(name, nullptr, nullptr, &status);
+  if (status == 0 && demangled != nullptr) type = demangled;
+  std::free(demangled);
+#endif
+  return type + " at " + address;
+}
+
+// The registry as the test found it: its count, overflow flag and entries.
+class RegistryLeftovers final : public load_state::LeftoverCheck {
+ public:
+  void found() override {
+    count_ = ObjectRegistry::objectCount;
+    overflow_ = ObjectRegistry::objectOverflow;
+    std::copy(ObjectRegistry::objects, ObjectRegistry::objects + ObjectRegistry::capacity,
+              entries_);
+  }
+
+  std::string left() const override {
+    std::string text;
+    if (ObjectRegistry::objectOverflow != overflow_) {
+      text += "\n  the overflow flag " + std::to_string(ObjectRegistry::objectOverflow) + ", " +
+              std::to_string(overflow_) + " at the test's start";
+    }
+    // Every slot, behind the count too: the restore would hide a slot that a
+    // test wrote there as well.
+    constexpr uint32_t kShown = 4;
+    std::string entries;
+    uint32_t changed = 0;
+    for (uint32_t i = 0; i < ObjectRegistry::capacity; ++i) {
+      const ObjectConfigurable* now = ObjectRegistry::objects[i];
+      if (now == entries_[i]) continue;
+      if (++changed > kShown) continue;
+      entries += "\n    objects[" + std::to_string(i) + "]: ";
+      entries += now != nullptr ? objectText(now) : "empty";
+      entries += ", " + (entries_[i] != nullptr ? addressText(entries_[i]) : "empty") +
+                 " at the test's start";
+    }
+    if (ObjectRegistry::objectCount != count_ || changed > 0) {
+      text += "\n  " + std::to_string(ObjectRegistry::objectCount) + " objects registered, " +
+              std::to_string(count_) + " at the test's start; " + std::to_string(changed) +
+              " entries changed (an object enters before its members):" + entries;
+      if (changed > kShown) text += "\n    and " + std::to_string(changed - kShown) + " more";
+    }
+    if (text.empty()) return "";
+    return "in the registry of configurable objects (Object<ObjectConfigurable, 1500>), which a "
+           "test leaves as it found it: an object made and not destroyed stays registered" +
+           text;
+  }
+
+ private:
+  uint32_t count_ = 0;
+  uint8_t overflow_ = 0;
+  ObjectConfigurable* entries_[ObjectRegistry::capacity] = {};
+};
+
+RegistryLeftovers registryLeftovers;
 
 }  // namespace

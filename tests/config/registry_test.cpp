@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/load_state.h"
 #include "config/data_type.h"
 #include "fake_parameter_file.h"
 
@@ -209,6 +210,27 @@ TEST(Registry, OverflowAfter1500EntriesLeavesLaterObjectsUnregistered) {
   callLog.clear();
   EXPECT_EQ(updateAll(), 0);
   EXPECT_EQ(callLog.size(), 1500u);
+}
+
+// The check at every test's end (common/load_state.h) names what a test left
+// in the registry: an object made and not destroyed, by its type and slot,
+// and the overflow flag; and nothing once the test has cleaned up.
+TEST(Registry, AnObjectMadeAndNotDestroyedIsLeftBehind) {
+  expectEmptyRegistry();
+  ASSERT_TRUE(load_state::leftovers().empty());
+  auto leaked = std::make_unique<Probe>("leaked");
+  const std::vector<std::string> made = load_state::leftovers();
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_NE(made[0].find("objects[0]: (anonymous namespace)::Probe at "), std::string::npos)
+      << made[0];
+  leaked.reset();
+  ObjectRegistry::objectOverflow = 1;
+  const std::vector<std::string> overflow = load_state::leftovers();
+  ObjectRegistry::objectOverflow = 0;
+  ASSERT_EQ(overflow.size(), 1u);
+  EXPECT_NE(overflow[0].find("the overflow flag 1, 0 at the test's start"), std::string::npos)
+      << overflow[0];
+  EXPECT_TRUE(load_state::leftovers().empty());
 }
 
 class Loadable : public LoadOnceObject {
