@@ -21,9 +21,11 @@
 
 namespace load_state {
 
-// A global whose bytes are saved and copied back. The model's globals are
-// plain data (no heap, no pointers but into static storage), so their bytes
-// are their whole state.
+// A global whose bytes are saved and copied back at its own address. The
+// model's globals are polymorphic objects, not plain data; but they own no
+// heap and point only into static storage, so their bytes are their whole
+// state, and the bytes copied back, vtable pointers included, are those the
+// same constructors wrote at the same address when the program was loaded.
 struct Global {
   std::string symbol;  // as `nm -C` names it
   void* address;

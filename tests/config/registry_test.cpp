@@ -1,5 +1,7 @@
-// The module-wide registry and its walks. Each test runs in a process of its
-// own, and this test program links no model globals, so the registry starts empty.
+// The module-wide registry and its walks. This test program links no model
+// globals, so the registry is empty at load, and every test finds it so: the
+// program's main copies the registry back before each test, and a test that
+// leaves it otherwise fails (common/load_state.h).
 #include "config/registry.h"
 
 #include <gtest/gtest.h>
