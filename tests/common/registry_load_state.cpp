@@ -113,7 +113,7 @@ class RegistryLeftovers final : public load_state::LeftoverCheck {
   std::string left() const override {
     std::string text;
     if (ObjectRegistry::objectOverflow != overflow_) {
-      text += "\n  the overflow flag " + std::to_string(ObjectRegistry::objectOverflow) + ", " +
+      text += "\n  the overflow flag: " + std::to_string(ObjectRegistry::objectOverflow) + ", " +
               std::to_string(overflow_) + " at the test's start";
     }
     // Every slot, behind the count too: the restore would hide a slot that a
@@ -131,9 +131,10 @@ class RegistryLeftovers final : public load_state::LeftoverCheck {
                  " at the test's start";
     }
     if (ObjectRegistry::objectCount != count_ || changed > 0) {
-      text += "\n  " + std::to_string(ObjectRegistry::objectCount) + " objects registered, " +
-              std::to_string(count_) + " at the test's start; " + std::to_string(changed) +
-              " entries changed (an object enters before its members):" + entries;
+      text += "\n  objects registered: " + std::to_string(ObjectRegistry::objectCount) + ", " +
+              std::to_string(count_) +
+              " at the test's start; entries changed: " + std::to_string(changed) +
+              " (an object enters before its members):" + entries;
       if (changed > kShown) text += "\n    and " + std::to_string(changed - kShown) + " more";
     }
     if (text.empty()) return "";

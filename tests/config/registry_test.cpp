@@ -230,7 +230,7 @@ TEST(Registry, AnObjectMadeAndNotDestroyedIsLeftBehind) {
   const std::vector<std::string> overflow = load_state::leftovers();
   ObjectRegistry::objectOverflow = 0;
   ASSERT_EQ(overflow.size(), 1u);
-  EXPECT_NE(overflow[0].find("the overflow flag 1, 0 at the test's start"), std::string::npos)
+  EXPECT_NE(overflow[0].find("the overflow flag: 1, 0 at the test's start"), std::string::npos)
       << overflow[0];
   EXPECT_TRUE(load_state::leftovers().empty());
 }
