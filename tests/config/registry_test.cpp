@@ -220,10 +220,12 @@ TEST(Registry, OverflowAfter1500EntriesLeavesLaterObjectsUnregistered) {
 TEST(Registry, AnObjectMadeAndNotDestroyedIsLeftBehind) {
   expectEmptyRegistry();
   ASSERT_TRUE(load_state::leftovers().empty());
-  auto leaked = std::make_unique<Probe>("leaked");
+  auto leaked = std::make_unique<Container>();
   const std::vector<std::string> made = load_state::leftovers();
   ASSERT_EQ(made.size(), 1u);
-  EXPECT_NE(made[0].find("objects[0]: (anonymous namespace)::Probe at "), std::string::npos)
+  EXPECT_NE(made[0].find("objects[0]: (anonymous namespace)::Container at "), std::string::npos)
+      << made[0];
+  EXPECT_NE(made[0].find("objects[2]: (anonymous namespace)::Probe at "), std::string::npos)
       << made[0];
   leaked.reset();
   ObjectRegistry::objectOverflow = 1;
