@@ -7,6 +7,7 @@
 // memory went away without its destructor, would otherwise be hidden by the
 // restore, and walks within the same test reach it.
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +31,17 @@
 #endif
 #ifdef KELVARA_TEST_ASAN
 #include <sanitizer/asan_interface.h>
+#endif
+#if defined(_WIN32)
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#elif defined(__linux__)
+#include <pthread.h>
 #endif
 
 namespace {
@@ -56,10 +68,37 @@ std::string addressText(const void* p) {
 }
 
 // True when two addresses lie within 64 MiB of each other.
-bool near(const void* a, const void* b) {
+bool nearby(const void* a, const void* b) {
   constexpr uintptr_t kReach = uintptr_t{64} << 20;
   const uintptr_t distance = reinterpret_cast<uintptr_t>(a) - reinterpret_cast<uintptr_t>(b);
   return distance + kReach <= 2 * kReach;
+}
+
+// True when p lies in this thread's stack, where a dead local's bytes may be
+// another frame's now. Elsewhere than on Windows and Linux: within 64 MiB of
+// this function's frame.
+bool onThisStack(const void* p) {
+  const char here = 0;
+#if defined(_WIN32)
+  MEMORY_BASIC_INFORMATION mine{};
+  MEMORY_BASIC_INFORMATION theirs{};
+  return VirtualQuery(&here, &mine, sizeof mine) == 0 ||
+         VirtualQuery(p, &theirs, sizeof theirs) == 0 ||
+         mine.AllocationBase == theirs.AllocationBase;
+#elif defined(__linux__)
+  pthread_attr_t attributes;
+  if (pthread_getattr_np(pthread_self(), &attributes) != 0) return nearby(p, &here);
+  void* base = nullptr;
+  std::size_t size = 0;
+  const bool known = pthread_attr_getstack(&attributes, &base, &size) == 0;
+  pthread_attr_destroy(&attributes);
+  if (!known) return nearby(p, &here);
+  const auto address = reinterpret_cast<uintptr_t>(p);
+  const auto low = reinterpret_cast<uintptr_t>(base);
+  return address >= low && address - low < size;
+#else
+  return nearby(p, &here);
+#endif
 }
 
 // The vtable pointer of a configurable object of this program, taken at load
@@ -72,21 +111,20 @@ const void* const sampleVtable = [] {
   return vtable;
 }();
 
-// The dynamic type of a registered object, where its memory holds one: not a
-// dead local (its bytes may be another frame's now), not freed memory (the
-// sanitizer build asks its shadow memory), and with a first word that lies
-// among this program's vtables, as a live object's vtable pointer does.
+// The dynamic type of a registered object, where its memory holds one: not on
+// the stack, not freed memory (the sanitizer build asks its shadow memory),
+// and with a first word that lies among this program's vtables, as a live
+// object's vtable pointer does.
 std::string objectText(const ObjectConfigurable* object) {
   const std::string address = addressText(object);
-  const char here = 0;
-  bool live = !near(object, &here);
+  bool live = !onThisStack(object);
 #ifdef KELVARA_TEST_ASAN
   live = live && __asan_region_is_poisoned(const_cast<ObjectConfigurable*>(object),
                                            sizeof(void*)) == nullptr;
 #endif
   const void* vtable = nullptr;
   if (live) std::memcpy(&vtable, static_cast<const void*>(object), sizeof vtable);
-  if (!live || !near(vtable, sampleVtable)) {
+  if (!live || !nearby(vtable, sampleVtable)) {
     return "an object at " + address + " no longer alive (a dead local, or freed memory)";
   }
   const char* name = typeid(*object).name();
