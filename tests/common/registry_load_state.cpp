@@ -3,9 +3,9 @@
 // load and gets only this list (test_config).
 //
 // The restore copies the registry back before every test; a test must still
-// leave it as it found it: an object it made and never destroyed, or one whose
-// memory went away without its destructor, would otherwise be hidden by the
-// restore, and walks within the same test reach it.
+// leave it as it found it. An object it made and never destroyed, or one whose
+// memory went away without its destructor, is the test's fault, which the
+// restore before the next test would hide: the check below fails the test.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
