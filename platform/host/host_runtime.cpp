@@ -110,6 +110,10 @@ BlockRuntime::BlockRuntime(MatlabSession* session)
              tableAllocate, tableRelease},
       session_(session) {}
 
+BlockRuntime::~BlockRuntime() {
+  if (boundHostRuntime() == &table_) bindHostRuntime(nullptr);
+}
+
 const HostRuntime* defaultRuntime() {
   static const BlockRuntime runtime;
   return runtime.table();

@@ -22,6 +22,10 @@ class BlockRuntime {
  public:
   // `session` answers the MATLAB calls; without one every call raises an error.
   explicit BlockRuntime(MatlabSession* session = nullptr);
+  // A runtime still bound for the module's forwarding functions
+  // (bindHostRuntime) is unbound as it goes: a block linked into the same
+  // program then answers as without a host rather than call into a dead one.
+  ~BlockRuntime();
   BlockRuntime(const BlockRuntime&) = delete;
   BlockRuntime& operator=(const BlockRuntime&) = delete;
 

@@ -9,8 +9,14 @@
 
 namespace kp {
 
+namespace {
+int64_t liveModules = 0;
+}  // namespace
+
 LoadedModule::LoadedModule(void* handle, MexGatewayFn gateway, ApiVersionFn apiVersion)
-    : handle_(handle), gateway_(gateway), apiVersion_(apiVersion) {}
+    : handle_(handle), gateway_(gateway), apiVersion_(apiVersion) {
+  ++liveModules;
+}
 
 std::unique_ptr<LoadedModule> LoadedModule::open(const std::string& path, std::string& error) {
   std::string reason;
@@ -33,6 +39,11 @@ std::unique_ptr<LoadedModule> LoadedModule::open(const std::string& path, std::s
 
 LoadedModule::~LoadedModule() {
   unloadSharedLibrary(handle_);
+  --liveModules;
+}
+
+int64_t liveModuleCount() {
+  return liveModules;
 }
 
 std::string LoadedModule::sfunctionName() const {

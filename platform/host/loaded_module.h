@@ -31,6 +31,9 @@ class LoadedModule {
   ApiVersionFn apiVersion_;
 };
 
+// Modules opened and not yet closed in the whole process.
+int64_t liveModuleCount();
+
 // The name a host expects of a module file: its base name without extension.
 std::string expectedSFunctionName(const std::string& path);
 

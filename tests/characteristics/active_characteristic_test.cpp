@@ -24,10 +24,11 @@ namespace {
 
 using enum LimiterState;
 
+using Fresh = FreshObject<QorLinePowerActiveOverFrequency>;
+
 // P(f) as the reset command leaves it, with the given rated power in W.
-template <int Tag = 0>
-QorLinePowerActiveOverFrequency& afterResetCommand(int32_t ratedPowerW) {
-  auto& f = freshObject<QorLinePowerActiveOverFrequency, Tag>();
+QorLinePowerActiveOverFrequency& afterResetCommand(Fresh& fresh, int32_t ratedPowerW) {
+  auto& f = *fresh;
   f.reset();
   f.update();
   f.ratedPower.value = ratedPowerW;
@@ -101,7 +102,8 @@ void runScenario(QorLinePowerActive& c, int32_t power, const std::vector<Segment
 // 1329772 (r0 + 1125646) neither ramp moving: Idle with the last copies
 //    100000 / -99999 (-32764); 1329773 Idle releases to +-100 %.
 TEST(ActiveCharacteristicScenario, OverFrequencyReductionRunsThroughEveryState) {
-  auto& f = afterResetCommand(10000);
+  Fresh fresh;
+  auto& f = afterResetCommand(fresh, 10000);
   runScenario(f, 8000, {{1, 50000}, {2, 50700}, {6, 51200}, {11, 50100}},
               {
                   {1, Idle, 32768, -32768},         {2, ActivationDelay, 26214, 26214},
@@ -134,7 +136,8 @@ TEST(ActiveCharacteristicScenario, OverFrequencyReductionRunsThroughEveryState) 
 //    30000 -> -100000 (stops on call 812967); 204127: lower 322120830 -> 29999 (9827).
 // 1017093 (r0 + 812967) Idle with the last copies 100000 / -99999.
 TEST(ActiveCharacteristicScenario, UnderFrequencyIncreaseRunsThroughEveryState) {
-  auto& f = afterResetCommand(10000);
+  Fresh fresh;
+  auto& f = afterResetCommand(fresh, 10000);
   runScenario(f, 3000, {{1, 50000}, {2, 49300}, {6, 49000}, {11, 49950}},
               {
                   {1, Idle, 32768, -32768},
@@ -204,7 +207,8 @@ TEST(ActiveCharacteristicTest, TargetFormulasAndDirectionLimits) {
       {false, 2, -40000, 49300, -40000, 0, -40000, -40000},
   };
   for (const FormulaCase& c : cases) {
-    auto& f = afterResetCommand(100000);
+    Fresh fresh;
+    auto& f = afterResetCommand(fresh, 100000);
     DeratingType& d = c.reduction ? static_cast<DeratingType&>(f.reduction) : f.increasing;
     d.referenceMode.value = c.referenceMode;
     d.gradient.value = c.gradient;
@@ -224,7 +228,8 @@ TEST(ActiveCharacteristicTest, OffsetCountsTimesTheBidirectionalValue) {
     int32_t expected;
   } cases[] = {{1, 34000}, {2, 32000}};
   for (const auto& c : cases) {
-    auto& f = afterResetCommand(100000);
+    Fresh fresh;
+    auto& f = afterResetCommand(fresh, 100000);
     f.increasing.referenceMode.value = 0;
     f.increasing.powerOffset.value = 10000;
     f.bidirectional.value = c.bidirectional;
@@ -256,7 +261,8 @@ TEST(ActiveCharacteristicTest, PowerConversionToPercentOfRatedPower) {
       {0, 5000, 0},
   };
   for (const auto& c : cases) {
-    auto& f = afterResetCommand(c.ratedPower);
+    Fresh fresh;
+    auto& f = afterResetCommand(fresh, c.ratedPower);
     sample(f, c.power, 50700);  // bidirectional: engages whatever the sign
     EXPECT_EQ(f.state, ActivationDelay);
     EXPECT_EQ(f.activationPower, c.expected) << c.ratedPower << " " << c.power;
@@ -271,7 +277,8 @@ TEST(ActiveCharacteristicTest, Q15ConversionOfTheStoredLimits) {
   } cases[] = {{100000, 32768},   {50000, 16384},  {99999, 32764},     {15, 3}, {9, 0}, {-9, 0},
                {-100000, -32768}, {150000, 32768}, {INT32_MIN, -32768}};
   for (const auto& c : cases) {
-    auto& f = afterResetCommand(700);
+    Fresh fresh;
+    auto& f = afterResetCommand(fresh, 700);
     f.operatingMode.value = 0;
     f.upperLimit = c.limit;
     f.lowerLimit = c.limit;
@@ -291,14 +298,16 @@ TEST(ActiveCharacteristicTest, UnidirectionalEngagementNeedsThePowerOnTheRightSi
                {49799, -51, ActivationDelay},
                {49799, -50, Idle}};
   for (const auto& c : cases) {
-    auto& f = afterResetCommand(700);
+    Fresh fresh;
+    auto& f = afterResetCommand(fresh, 700);
     f.bidirectional.value = 0;
     sample(f, c.power, c.input);
     EXPECT_EQ(f.state, c.state) << c.input << " " << c.power;
   }
   // Beyond the reduction's start without feed-in: the increase is not tested
   // and the limits are not released.
-  auto& f = afterResetCommand(700);
+  Fresh fresh;
+  auto& f = afterResetCommand(fresh, 700);
   f.bidirectional.value = 2;  // counts as unidirectional here
   f.upperLimit = 5000;
   f.lowerLimit = -5000;
@@ -309,7 +318,8 @@ TEST(ActiveCharacteristicTest, UnidirectionalEngagementNeedsThePowerOnTheRightSi
 }
 
 TEST(ActiveCharacteristicTest, OperatingModeZeroNeverEngages) {
-  auto& f = afterResetCommand(700);
+  Fresh fresh;
+  auto& f = afterResetCommand(fresh, 700);
   f.operatingMode.value = 0;
   for (int32_t input : {51000, 49000, 50000}) {
     const Limits l = sample(f, 500, input);
@@ -320,7 +330,8 @@ TEST(ActiveCharacteristicTest, OperatingModeZeroNeverEngages) {
 }
 
 TEST(ActiveCharacteristicTest, ActivationDelayRevertsButStillEntersActiveOnAnExpiredCountdown) {
-  auto& f = afterResetCommand(700);
+  Fresh fresh;
+  auto& f = afterResetCommand(fresh, 700);
   sample(f, 500, 50700);
   ASSERT_EQ(f.state, ActivationDelay);
   // Back in the band with the countdown already 0: revert to Idle, then Active.
@@ -331,7 +342,8 @@ TEST(ActiveCharacteristicTest, ActivationDelayRevertsButStillEntersActiveOnAnExp
 
 TEST(ActiveCharacteristicTest, ActivationDelayCountsSamples) {
   // A delay of n >= 1 makes the transition in sample k + n.
-  auto& f = afterResetCommand(700);
+  Fresh fresh;
+  auto& f = afterResetCommand(fresh, 700);
   f.activationDelay.value = 3;
   sample(f, 500, 50700);  // k: armed
   sample(f, 500, 50700);  // k + 1 sees 2
@@ -350,7 +362,8 @@ TEST(ActiveCharacteristicTest, OutsideModeTwoAReductionLimitOnlyFalls) {
     int32_t afterRise, afterFall;
   } cases[] = {{1, 64000, 60000}, {2, 68000, 60000}};
   for (const auto& c : cases) {
-    auto& f = afterResetCommand(100000);
+    Fresh fresh;
+    auto& f = afterResetCommand(fresh, 100000);
     f.operatingMode.value = c.mode;
     EXPECT_EQ(storedTarget(f, 80000, 50700).upper, 64000);
     sample(f, 80000, 50575);
@@ -361,7 +374,8 @@ TEST(ActiveCharacteristicTest, OutsideModeTwoAReductionLimitOnlyFalls) {
 }
 
 TEST(ActiveCharacteristicTest, EntryLagGovernsOnlyTheFirstActivationAfterReset) {
-  auto& f = afterResetCommand(10000);
+  Fresh fresh;
+  auto& f = afterResetCommand(fresh, 10000);
   f.entryLagTimeConstant.value = 100;
   sample(f, 8000, 50700);  // ActivationDelay
   sample(f, 8000, 50700);  // Active
@@ -387,7 +401,8 @@ TEST(ActiveCharacteristicTest, EntryLagGovernsOnlyTheFirstActivationAfterReset) 
 }
 
 TEST(ActiveCharacteristicTest, ReleaseDelayFallsBackToActiveWithoutRearming) {
-  auto& f = afterResetCommand(10000);
+  Fresh fresh;
+  auto& f = afterResetCommand(fresh, 10000);
   f.releaseDelay.value = 5;
   storedTarget(f, 8000, 50700);
   sample(f, 8000, 50100);  // armed with 5, ticked to 4
@@ -401,7 +416,8 @@ TEST(ActiveCharacteristicTest, ReleaseDelayFallsBackToActiveWithoutRearming) {
 }
 
 TEST(ActiveCharacteristicTest, LeavingTheBandDuringReturnRestartsFromTheCurrentPower) {
-  auto& f = afterResetCommand(10000);
+  Fresh fresh;
+  auto& f = afterResetCommand(fresh, 10000);
   storedTarget(f, 8000, 50700);
   sample(f, 8000, 50100);  // ReleaseDelay
   sample(f, 8000, 50100);  // Return
@@ -433,7 +449,8 @@ TEST(ActiveCharacteristicTest, ProportionalReturnAlwaysEnds) {
       {50206, 79808, 7 + 206158},
   };
   for (const ProportionalCase& c : cases) {
-    auto& f = afterResetCommand(10000);
+    Fresh fresh;
+    auto& f = afterResetCommand(fresh, 10000);
     f.operatingMode.value = 1;
     f.rateChoiceThreshold.value = 0;
     for (int k = 1; k <= 5; ++k) sample(f, 8000, k == 1 ? 50000 : c.input);
@@ -452,19 +469,22 @@ TEST(ActiveCharacteristicTest, ProportionalReturnAlwaysEnds) {
 TEST(ActiveCharacteristicTest, TargetBeyondSixtyFourBitsSaturates) {
   // span 80000 x (2^31 - 1 - 50200) x (2^31 - 1) exceeds 64 bits: the target
   // saturates far below -100 % and the limit ends at -100 %, never wrapping.
-  auto& f = afterResetCommand(10000);
+  Fresh fresh;
+  auto& f = afterResetCommand(fresh, 10000);
   f.reduction.gradient.value = INT32_MAX;
   storedTarget(f, 8000, INT32_MAX);
   EXPECT_EQ(f.upperLimit, -100000);
   // A negative gradient of the same size saturates the other way: +100 %.
-  auto& g = afterResetCommand<1>(10000);
+  Fresh other;
+  auto& g = afterResetCommand(other, 10000);
   g.reduction.gradient.value = INT32_MIN;
   storedTarget(g, 8000, INT32_MAX);
   EXPECT_EQ(g.upperLimit, 100000);
 }
 
 TEST(ActiveCharacteristicTest, TimersCountDownToZeroAndKeepNegativeDelays) {
-  auto& f = afterResetCommand(700);
+  Fresh fresh;
+  auto& f = afterResetCommand(fresh, 700);
   f.activationCountdown = 2;
   f.releaseCountdown = 0;
   f.holdCountdown = -3;
@@ -475,7 +495,8 @@ TEST(ActiveCharacteristicTest, TimersCountDownToZeroAndKeepNegativeDelays) {
 }
 
 TEST(ActiveCharacteristicTest, EngagedStatesAndClamp) {
-  auto& f = afterResetCommand(700);
+  Fresh fresh;
+  auto& f = afterResetCommand(fresh, 700);
   const struct {
     LimiterState state;
     bool engaged;
@@ -499,7 +520,8 @@ TEST(ActiveCharacteristicTest, EngagedStatesAndClamp) {
 }
 
 TEST(ActiveCharacteristicTest, ReleaseLimitsReturnsToIdle) {
-  auto& f = afterResetCommand(10000);
+  Fresh fresh;
+  auto& f = afterResetCommand(fresh, 10000);
   storedTarget(f, 8000, 50700);
   f.releaseLimits();
   EXPECT_EQ(f.state, Idle);

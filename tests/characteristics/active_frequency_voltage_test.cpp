@@ -190,7 +190,8 @@ void expectConstructedAs(const QorLinePowerActive& c, uint32_t firstIndex,
 
 TEST(ActiveFrequencyVoltageTest, FrequencyCharacteristicIsConstructedWithItsTable) {
   const uint32_t before = ObjectRegistry::objectCount;
-  auto& f = freshObject<QorLinePowerActiveOverFrequency>();
+  FreshObject<QorLinePowerActiveOverFrequency> fresh;
+  auto& f = *fresh;
   EXPECT_EQ(ObjectRegistry::objectCount, before + 37);
   expectConstructedAs(f, before, kFrequencyTable);
   EXPECT_EQ(f.state, LimiterState::Idle);
@@ -201,19 +202,22 @@ TEST(ActiveFrequencyVoltageTest, FrequencyCharacteristicIsConstructedWithItsTabl
 
 TEST(ActiveFrequencyVoltageTest, VoltageCharacteristicIsConstructedWithItsTable) {
   const uint32_t before = ObjectRegistry::objectCount;
-  auto& u = freshObject<QorLinePowerActiveOverVoltage>();
+  FreshObject<QorLinePowerActiveOverVoltage> fresh;
+  auto& u = *fresh;
   EXPECT_EQ(ObjectRegistry::objectCount, before + 37);
   expectConstructedAs(u, before, kVoltageTable);
 }
 
 TEST(ActiveFrequencyVoltageTest, MandatoryLagTimeConstantWithoutIdIsNeverReportedMissing) {
-  auto& f = freshObject<QorLinePowerActiveOverFrequency>();
+  FreshObject<QorLinePowerActiveOverFrequency> fresh;
+  auto& f = *fresh;
   EXPECT_EQ(f.lagTimeConstant.getMissingId(), 0u);
   EXPECT_EQ(f.activationDelay.getMissingId(), 0x8000190du);
 }
 
 TEST(ActiveFrequencyVoltageTest, FrequencyUpdateRewritesTheReductionBandOnlyInModeTwo) {
-  auto& f = freshObject<QorLinePowerActiveOverFrequency>();
+  FreshObject<QorLinePowerActiveOverFrequency> fresh;
+  auto& f = *fresh;
   f.operatingMode.value = 1;
   EXPECT_EQ(f.update(), 0);
   EXPECT_EQ(f.reduction.releaseLower.value, 45000);
@@ -243,7 +247,8 @@ TEST(ActiveFrequencyVoltageTest, VoltageUpdateMapsTheEnableAndWritesTheRunValues
     int32_t releaseLower, releaseUpper;
   } cases[] = {{1, 2, 0, 250000}, {0, 0, 0, 250000}, {2, 0, 0, 250000}};
   for (const auto& c : cases) {
-    auto& u = freshObject<QorLinePowerActiveOverVoltage>();
+    FreshObject<QorLinePowerActiveOverVoltage> fresh;
+    auto& u = *fresh;
     u.operatingMode.value = c.enable;
     u.stateEntered = 1;
     EXPECT_EQ(u.update(), 0);
@@ -265,7 +270,8 @@ TEST(ActiveFrequencyVoltageTest, VoltageUpdateMapsTheEnableAndWritesTheRunValues
     EXPECT_EQ(u.entryLagTimeConstant.mode, ParameterMode::Internal);
   }
   // A second update turns mode 2 into 0.
-  auto& u = freshObject<QorLinePowerActiveOverVoltage>();
+  FreshObject<QorLinePowerActiveOverVoltage> fresh;
+  auto& u = *fresh;
   u.operatingMode.value = 1;
   u.update();
   u.update();
@@ -292,7 +298,8 @@ TEST(ActiveFrequencyVoltageTest, LineToLineBasisScalesTheFourThresholds) {
       {2, INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN},
   };
   for (const ScalingCase& c : cases) {
-    auto& u = freshObject<QorLinePowerActiveOverVoltage>();
+    FreshObject<QorLinePowerActiveOverVoltage> fresh;
+    auto& u = *fresh;
     u.voltageType.value = c.voltageType;
     u.reduction.startThreshold.value = c.reductionStart;
     u.reduction.releaseUpper.value = c.reductionStart;
@@ -308,7 +315,8 @@ TEST(ActiveFrequencyVoltageTest, LineToLineBasisScalesTheFourThresholds) {
     EXPECT_EQ(u.reduction.startThreshold.defaultValue, 250000);
   }
   // Each update scales the current values again: 432617 -> 748630.
-  auto& u = freshObject<QorLinePowerActiveOverVoltage>();
+  FreshObject<QorLinePowerActiveOverVoltage> fresh;
+  auto& u = *fresh;
   u.voltageType.value = 2;
   u.update();
   u.update();
@@ -330,7 +338,8 @@ void engage(QorLinePowerActive& c) {
 }
 
 TEST(ActiveFrequencyVoltageTest, FrequencyResetReturnsToIdleWithTheUpperRampAtFullScale) {
-  auto& f = freshObject<QorLinePowerActiveOverFrequency>();
+  FreshObject<QorLinePowerActiveOverFrequency> fresh;
+  auto& f = *fresh;
   engage(f);
   ASSERT_TRUE(f.isEngaged());
   f.useLag = 1;
@@ -366,7 +375,8 @@ TEST(ActiveFrequencyVoltageTest, FrequencyResetReturnsToIdleWithTheUpperRampAtFu
 }
 
 TEST(ActiveFrequencyVoltageTest, VoltageResetKeepsLagSettingsAndUsesALag) {
-  auto& u = freshObject<QorLinePowerActiveOverVoltage>();
+  FreshObject<QorLinePowerActiveOverVoltage> fresh;
+  auto& u = *fresh;
   engage(u);
   ASSERT_TRUE(u.isEngaged());
   u.useLag = 1;
@@ -386,7 +396,8 @@ TEST(ActiveFrequencyVoltageTest, VoltageResetKeepsLagSettingsAndUsesALag) {
 
 TEST(ActiveFrequencyVoltageTest, VoltageCharacteristicStaysIdleWhileDisabled) {
   // As after the reset command: enable 0 gives operating mode 0.
-  auto& u = freshObject<QorLinePowerActiveOverVoltage>();
+  FreshObject<QorLinePowerActiveOverVoltage> fresh;
+  auto& u = *fresh;
   u.reset();
   u.update();
   u.ratedPower.value = 9000;
@@ -407,7 +418,8 @@ TEST(ActiveFrequencyVoltageTest, EnabledVoltageCharacteristicLimitsAbove250Volts
   // 100000 - 100000 x 10000 x 10 / 10^8 = 99900, 0.01 % of rated power less
   // per V; the first Active sample sets it as the lag target of both ramps:
   // Q30(99900) = 99900 x 2^30 / 100000 = 1072668082.
-  auto& u = freshObject<QorLinePowerActiveOverVoltage>();
+  FreshObject<QorLinePowerActiveOverVoltage> fresh;
+  auto& u = *fresh;
   u.reset();
   u.operatingMode.value = 1;
   u.update();
@@ -434,7 +446,8 @@ TEST(ActiveFrequencyVoltageTest, FrequencyThresholdsAfterTheResetCommand) {
                {49800, LimiterState::Idle},
                {49799, LimiterState::ActivationDelay}};
   for (const auto& c : cases) {
-    auto& f = freshObject<QorLinePowerActiveOverFrequency>();
+    FreshObject<QorLinePowerActiveOverFrequency> fresh;
+    auto& f = *fresh;
     f.reset();
     f.update();
     int32_t upper = 0;

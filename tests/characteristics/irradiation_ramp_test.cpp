@@ -56,7 +56,8 @@ TEST(IrradiationRampTest, UpdateSelectsThePeriodByUnsignedComparison) {
                {-1, 20, 0},
                {-20000, 20, -131}};
   for (const auto& c : cases) {
-    auto& r = freshObject<QorIrradiationRamp>();
+    FreshObject<QorIrradiationRamp> fresh;
+    auto& r = *fresh;
     r.risingGradient.value = c.gradient;
     r.currentRange.value = 50001;
     r.initialised = true;
@@ -74,7 +75,8 @@ TEST(IrradiationRampTest, UpdateSelectsThePeriodByUnsignedComparison) {
 
 TEST(IrradiationRampTest, ConstructionRegistersSevenEntriesAndStartsUnlimited) {
   const uint32_t before = ObjectRegistry::objectCount;
-  auto& r = freshObject<QorIrradiationRamp>();
+  FreshObject<QorIrradiationRamp> fresh;
+  auto& r = *fresh;
   ASSERT_EQ(ObjectRegistry::objectCount, before + 7);
   const ObjectConfigurable* expected[] = {&r,
                                           &r.currentRange,
@@ -147,7 +149,8 @@ class RisingLimiter : public ::testing::Test {
     return upper;
   }
 
-  QorIrradiationRamp& ramp = freshObject<QorIrradiationRamp>();
+  FreshObject<QorIrradiationRamp> fresh;
+  QorIrradiationRamp& ramp = *fresh;
 };
 
 TEST_F(RisingLimiter, StepsOncePerPeriodTrackingTheCurrentFromAbove) {
@@ -230,7 +233,8 @@ TEST_F(RisingLimiter, ZeroPerPhasePowerGivesNoFeedIn) {
 }
 
 TEST(IrradiationRampTest, CurrentLimitsInQ15OfHalfTheRange) {
-  auto& r = freshObject<QorIrradiationRamp>();
+  FreshObject<QorIrradiationRamp> fresh;
+  auto& r = *fresh;
   r.currentRange.value = 50000;
   r.upperCurrentLimit = 12500;
   r.lowerCurrentLimit = -25000;

@@ -43,9 +43,28 @@ void copyBack() {
   std::abort();
 }
 
-// Restores the snapshot before each test starts, before its fixture exists.
+std::vector<LeftoverCheck*>& checks() {
+  static std::vector<LeftoverCheck*> list;
+  return list;
+}
+
+// Restores the snapshot before each test starts, before its fixture exists,
+// and reads what each leftover check finds then. When the test has ended and
+// its fixture is destroyed, it fails the test for what it left. GoogleTest
+// still counts a failure added here to the test (it is the current test until
+// every listener's OnTestEnd has returned), and calls this OnTestEnd before
+// the result printer's, which therefore prints the test as failed.
 class Restorer : public ::testing::EmptyTestEventListener {
-  void OnTestStart(const ::testing::TestInfo&) override { restore(); }
+  void OnTestStart(const ::testing::TestInfo&) override {
+    restore();
+    for (LeftoverCheck* check : checks()) check->found();
+  }
+  void OnTestEnd(const ::testing::TestInfo& test) override {
+    for (const std::string& left : leftovers()) {
+      ADD_FAILURE_AT(test.file(), test.line())
+          << test.test_suite_name() << "." << test.name() << " left behind " << left;
+    }
+  }
 };
 
 }  // namespace
@@ -58,6 +77,20 @@ bool addLibrary(Library library) {
 
 const std::vector<Library>& libraries() {
   return registered();
+}
+
+LeftoverCheck::LeftoverCheck() {
+  if (saved().taken) fail("a leftover check made after the snapshot");
+  checks().push_back(this);
+}
+
+std::vector<std::string> leftovers() {
+  std::vector<std::string> found;
+  for (const LeftoverCheck* check : checks()) {
+    std::string left = check->left();
+    if (!left.empty()) found.push_back(std::move(left));
+  }
+  return found;
 }
 
 void takeSnapshot() {

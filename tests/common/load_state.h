@@ -22,9 +22,11 @@
 
 namespace load_state {
 
-// A global whose bytes are saved and copied back. The model's globals are
-// plain data (no heap, no pointers but into static storage), so their bytes
-// are their whole state.
+// A global whose bytes are saved and copied back at its own address. The
+// model's globals are polymorphic objects, not plain data; but they own no
+// heap and point only into static storage, so their bytes are their whole
+// state, and the bytes copied back, vtable pointers included, are those the
+// same constructors wrote at the same address when the program was loaded.
 struct Global {
   std::string symbol;  // as `nm -C` names it
   void* address;
@@ -77,5 +79,35 @@ const std::vector<Library>& libraries();
 // Saves the state of every listed global; then restore() brings it back.
 void takeSnapshot();
 void restore();
+
+// What a test must clean up itself. The restore brings the listed globals
+// back before every test, and so would hide a test that left an object
+// registered; other state no restore brings back (the block's one-block
+// claim, the bound host runtime, the stand-in host's live arrays and memory)
+// would fail a later test, far from its cause. Each check reads its state as a
+// test starts, right after the restore, and again when the test has ended and
+// its fixture is gone; a test that ends with state it did not find fails
+// itself, the failure naming what it left. Nothing is put back for it: the
+// next test starts from the restore as every test does.
+class LeftoverCheck {
+ public:
+  // Adds the check to the program's; checks are static objects of the list
+  // files, built before the snapshot.
+  LeftoverCheck();
+  LeftoverCheck(const LeftoverCheck&) = delete;
+  LeftoverCheck& operator=(const LeftoverCheck&) = delete;
+
+  // Reads the state as the test starts.
+  virtual void found() = 0;
+  // Empty when the test leaves nothing here; otherwise what it left, named.
+  virtual std::string left() const = 0;
+
+ protected:
+  ~LeftoverCheck() = default;
+};
+
+// What the running test has left so far, one text per check that finds
+// something: what the listener reports as each test ends.
+std::vector<std::string> leftovers();
 
 }  // namespace load_state

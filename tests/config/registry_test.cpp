@@ -1,5 +1,7 @@
-// The module-wide registry and its walks. Each test runs in a process of its
-// own, and this test program links no model globals, so the registry starts empty.
+// The module-wide registry and its walks. This test program links no model
+// globals, so the registry is empty at load, and every test finds it so: the
+// program's main copies the registry back before each test, and a test that
+// leaves it otherwise fails (common/load_state.h).
 #include "config/registry.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/load_state.h"
 #include "config/data_type.h"
 #include "fake_parameter_file.h"
 
@@ -191,6 +194,12 @@ TEST(Registry, CollectMissingKeepsFirstTwentyIdsAndCountsAll) {
 
 TEST(Registry, OverflowAfter1500EntriesLeavesLaterObjectsUnregistered) {
   expectEmptyRegistry();
+  ASSERT_EQ(ObjectRegistry::objectOverflow, 0);
+  // The flag stays set for the module's life: cleared again as the test ends,
+  // whatever it ends on, after every probe has left.
+  struct ClearOverflow {
+    ~ClearOverflow() { ObjectRegistry::objectOverflow = 0; }
+  } clearOverflow;
   std::unique_ptr<Probe[]> probes(new Probe[1500]);
   EXPECT_EQ(ObjectRegistry::objectCount, 1500u);
   EXPECT_EQ(ObjectRegistry::objectOverflow, 0);
@@ -203,6 +212,29 @@ TEST(Registry, OverflowAfter1500EntriesLeavesLaterObjectsUnregistered) {
   callLog.clear();
   EXPECT_EQ(updateAll(), 0);
   EXPECT_EQ(callLog.size(), 1500u);
+}
+
+// The check at every test's end (common/load_state.h) names what a test left
+// in the registry: an object made and not destroyed, by its type and slot,
+// and the overflow flag; and nothing once the test has cleaned up.
+TEST(Registry, AnObjectMadeAndNotDestroyedIsLeftBehind) {
+  expectEmptyRegistry();
+  ASSERT_TRUE(load_state::leftovers().empty());
+  auto leaked = std::make_unique<Container>();
+  const std::vector<std::string> made = load_state::leftovers();
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_NE(made[0].find("objects[0]: (anonymous namespace)::Container at "), std::string::npos)
+      << made[0];
+  EXPECT_NE(made[0].find("objects[2]: (anonymous namespace)::Probe at "), std::string::npos)
+      << made[0];
+  leaked.reset();
+  ObjectRegistry::objectOverflow = 1;
+  const std::vector<std::string> overflow = load_state::leftovers();
+  ObjectRegistry::objectOverflow = 0;
+  ASSERT_EQ(overflow.size(), 1u);
+  EXPECT_NE(overflow[0].find("the overflow flag: 1, 0 at the test's start"), std::string::npos)
+      << overflow[0];
+  EXPECT_TRUE(load_state::leftovers().empty());
 }
 
 class Loadable : public LoadOnceObject {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/load_state.h"
 #include "platform/host/simulation.h"
 #include "platform/simstruct.h"
 #include "sfunction/block_callbacks.h"
@@ -448,6 +449,30 @@ TEST(OneBlockPerModule, AFailedRestartFreesTheModule) {
   mdlStart(second.block());
   EXPECT_EQ(second.block()->errorStatus, nullptr);
   mdlTerminate(second.block());
+}
+
+// The check at every test's end (common/load_state.h) sees the claim only
+// through mdlStart's refusal of another block: a started block is named as
+// left behind, with its table, until it terminates.
+TEST(OneBlockPerModule, AStartedBlockIsLeftBehindUntilItTerminates) {
+  const auto names = [](const std::vector<std::string>& left, const char* what) {
+    for (const std::string& text : left) {
+      if (text.find(what) != std::string::npos) return true;
+    }
+    return false;
+  };
+  ASSERT_FALSE(names(load_state::leftovers(), "claim"));
+  kp::BlockHost host;
+  setUp(host);
+  mdlStart(host.block());
+  ASSERT_EQ(host.block()->errorStatus, nullptr);
+  const std::vector<std::string> started = load_state::leftovers();
+  mdlTerminate(host.block());
+  EXPECT_TRUE(names(started, "the module's one-block claim"));
+  EXPECT_TRUE(names(started, "host memory allocated and not freed (hostAllocate): 1 "));
+  const std::vector<std::string> terminated = load_state::leftovers();
+  EXPECT_FALSE(names(terminated, "claim"));
+  EXPECT_FALSE(names(terminated, "host memory"));
 }
 
 TEST(BusElementTable, OutputsWithoutStartRunNothing) {
