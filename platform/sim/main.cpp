@@ -37,8 +37,8 @@ one mdlOutputs call per scenario step and mdlTerminate, and writes the five
 outputs of every step.
 
 Options:
-  --module PATH   the module to load (default: the instance-1 module of the
-                  build tree, )" KELVARA_DEFAULT_MODULE R"()
+  --module PATH   the module to load (default: the module of the build's
+                  first instance number, )" KELVARA_DEFAULT_MODULE R"()
   --name NAME     the S-function name the module must answer
   -o FILE         write the outputs to FILE instead of standard output
   -h, --help      this text
@@ -62,10 +62,13 @@ Scenario file (CSV):
       gridFrequency (mHz), positiveSequenceVoltage[0] .. [2] (0.1 V),
       negativeSequenceVoltage[0] .. [2] (0.1 V), activePower (W)
   A cell holds a number as C's strtod reads it (nan and inf included). An
-  empty cell repeats the value of the row above. A missing or unknown column,
-  a bad number, an empty cell in the first row, a steps value that is not a
-  positive integer or a file without data rows is an error naming the line
-  and the column; nothing is simulated then.
+  empty cell repeats the value of the row above.
+  These are errors, and nothing is simulated: a missing, unknown or repeated
+  column; a row with more or fewer cells than the header; a bad number; an
+  empty cell in the first data row; a steps value that is not a whole number
+  from 1 to 2147483647; a file with no header row or with no data rows. The
+  message names the file, the line and, where one column is at fault, the
+  column.
 
 Output (CSV):
   step,activeCurrentSetpoint,reactiveCurrentSetpoint,negSeqCurrentSetpointA,
