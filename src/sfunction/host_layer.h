@@ -1,5 +1,8 @@
-// The block's one way to its host: every host service the callbacks use goes
-// through this layer, so that porting to another host touches only this file.
+// The block's one way to its host's per-block structure: every service of it
+// that the callbacks use goes through this layer, so that a port to another
+// host maps these names onto that host's services. The rest of such a port
+// lies outside src/: the gateway (platform/gateway/), the set-up callbacks'
+// MATLAB call (platform/mx.h) and the libraries the module links.
 #pragma once
 
 #include <cstdint>
