@@ -1,35 +1,56 @@
-// The benchmarks' inputs: a 10 kW inverter in normal operation and during a
-// voltage dip, and the start-up that precedes both.
+// The benchmarks' inputs: the bundled example's 10 kW inverter
+// (harness/example_inverter.h) in normal operation and during a voltage dip,
+// and the start-up that precedes both. Every input is listed as a whole array
+// of its port's width or bus's element count (block_ports.h): one of another
+// length does not compile.
 #pragma once
 
 #include <vector>
 
+#include "harness/example_inverter.h"
 #include "platform/host/step_inputs.h"
 
 namespace bench {
 
-// A 10 kW inverter on a 230 V / 50 Hz grid: voltages in 0.1 V, frequency in
-// mHz, power in W, the set-point in 0.001 % of rated power.
+// The example's grid: voltages in 0.1 V, frequency in mHz.
+constexpr double kNominalVoltage = example_inverter::kNominalVoltage;
+constexpr double kDipVoltage = kNominalVoltage * 80 / 100;  // 80 % of nominal: 1840
+
+// The example's settings with the given command (0 reset, 2 configure, 1 run):
+// reactive mode 0 (cos phi = 1), fixed cos phi 1000, fixed relative and
+// absolute reactive power 0, fault ride-through preset (10), k-factor 2.0
+// (2000), power ramp 200 % per 1000 steps (200000), reactive time constant
+// 100 steps; full power set-point (0.001 % of rated power) on the nominal grid,
+// measured active power 5000 W.
 inline kp::StepInputs nominalInputs(double command) {
-  kp::StepInputs in;
   const double settings[] = {command, 0, 1000, 0, 0, 10, 2000, 200000, 100};
-  const double spec[] = {10000, 40000, 30000, 0, 1000, 800, 0, 2300, 50000, 0};
-  kp::copyInput(in.settings, settings);  // of another length: does not compile
-  kp::copyInput(in.specification, spec);
-  in.powerSetpoint[0] = 100000;
-  for (double& u : in.phaseVoltages) u = 2300;
-  in.gridFrequency[0] = 50000;
-  in.positiveSequenceVoltage[0] = in.positiveSequenceVoltage[1] = 2300;
-  in.activePower[0] = 5000;
+  const double powerSetpoint[] = {100000};
+  const double phaseVoltages[] = {kNominalVoltage, kNominalVoltage, kNominalVoltage};
+  const double gridFrequency[] = {example_inverter::kNominalFrequency};
+  // Magnitude, the fault calculation's voltage, unused.
+  const double positiveSequenceVoltage[] = {kNominalVoltage, kNominalVoltage, 0};
+  const double negativeSequenceVoltage[] = {0, 0, 0};
+  const double activePower[] = {5000};
+  kp::StepInputs in;
+  kp::copyInput(in.settings, settings);
+  kp::copyInput(in.specification, example_inverter::kSpecification);
+  kp::copyInput(in.powerSetpoint, powerSetpoint);
+  kp::copyInput(in.phaseVoltages, phaseVoltages);
+  kp::copyInput(in.gridFrequency, gridFrequency);
+  kp::copyInput(in.positiveSequenceVoltage, positiveSequenceVoltage);
+  kp::copyInput(in.negativeSequenceVoltage, negativeSequenceVoltage);
+  kp::copyInput(in.activePower, activePower);
   return in;
 }
 
 // All three phases at 80 %: a voltage dip that fault ride-through answers
 // with reactive current injection.
 inline kp::StepInputs dipInputs() {
+  const double phaseVoltages[] = {kDipVoltage, kDipVoltage, kDipVoltage};
+  const double positiveSequenceVoltage[] = {kDipVoltage, kDipVoltage, 0};
   kp::StepInputs in = nominalInputs(1.0);
-  for (double& u : in.phaseVoltages) u = 1840;
-  in.positiveSequenceVoltage[0] = in.positiveSequenceVoltage[1] = 1840;
+  kp::copyInput(in.phaseVoltages, phaseVoltages);
+  kp::copyInput(in.positiveSequenceVoltage, positiveSequenceVoltage);
   return in;
 }
 

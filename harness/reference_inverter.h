@@ -8,17 +8,29 @@
 
 namespace reference_inverter {
 
-// InverterSpecification in element order: ratedPower (W), currentRange
-// (0.001 A), currentLimit (Q15 of half the range), spareValue, cosPhiUnity,
-// cosPhiMin (0.001), cosPhiMinCurrent (0.001, 0 = no limit), nominalVoltage
-// (0.1 V, phase), nominalFrequency (mHz), auxiliaryValue.
-constexpr double kSpecification[] = {9000, 50000, 30000, 0, 1000, 800, 0, 2300, 50000, 0};
-
-// The grid in nominal operation and the full power set-point.
+// The inverter and its grid, and the power set-point of full power.
+constexpr double kRatedPower = 9000;           // W, 3 kW per phase
+constexpr double kCurrentRange = 50000;        // full scale, 0.001 A
+constexpr double kCurrentLimit = 30000;        // Q15 of half the current range
+constexpr double kCosPhiUnity = 1000;          // the value standing for cos phi = 1
+constexpr double kCosPhiMin = 800;             // 0.001
 constexpr double kNominalVoltage = 2300;       // 0.1 V, phase
 constexpr double kNominalFrequency = 50000;    // mHz
 constexpr double kFullPowerSetpoint = 100000;  // 0.001 % of rated active power
-constexpr double kRatedPower = 9000;           // W
+
+// InverterSpecification in element order.
+constexpr double kSpecification[] = {
+    kRatedPower,
+    kCurrentRange,
+    kCurrentLimit,
+    0,  // spareValue, unused
+    kCosPhiUnity,
+    kCosPhiMin,
+    0,  // cosPhiMinCurrent: no limit
+    kNominalVoltage,
+    kNominalFrequency,
+    0,  // auxiliaryValue, unused
+};
 
 // QOR_UserSettings in element order for a run in nominal operation: command
 // run (1), reactive mode 0 (cos phi = 1), fixed cos phi 1000, fixed relative

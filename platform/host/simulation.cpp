@@ -16,7 +16,7 @@ bool checkBlockInterface(BlockHost& host, std::string& error) {
   const int32_t busPorts[2] = {kSettingsPort, kSpecificationPort};
   for (int32_t i = 0; i < 2; ++i) {
     const InputPort& port = s->inputs[busPorts[i]];
-    if (port.dataType != host.registeredBusType(buses[i]) || port.width != 1) {
+    if (port.dataType != host.registeredBusType(buses[i]) || port.width != kBusInputWidth) {
       error = "input port " + std::to_string(busPorts[i]) + " is not the bus " + buses[i];
       return false;
     }
@@ -32,7 +32,7 @@ bool checkBlockInterface(BlockHost& host, std::string& error) {
   }
   for (int32_t p = 0; p < kOutputPortCount; ++p) {
     const OutputPort& port = s->outputs[p];
-    if (port.dataType != kTypeDouble || port.width != 1) {
+    if (port.dataType != kTypeDouble || port.width != kOutputWidth) {
       error = "output port " + std::to_string(p) + " is not one double";
       return false;
     }

@@ -21,8 +21,8 @@ struct StepInputs {
   double negativeSequenceVoltage[kDoubleInputWidths[4]] = {};  // port 5: 0.1 V
   double activePower[kDoubleInputWidths[5]] = {};              // port 6: W
 
-  // The kDoubleInputWidths[p - 1] values of double input port p (1 to 6);
-  // null for any other p.
+  // The values of double input port p, as many as the port is wide; null for
+  // a p that is no double input port.
   const double* doublePort(int32_t p) const;
 };
 
@@ -40,19 +40,20 @@ constexpr const double* portValues(const double (&values)[N]) {
 
 inline const double* StepInputs::doublePort(int32_t p) const {
   static_assert(kDoubleInputPortCount == 6, "one case per double input port");
+  constexpr int32_t first = kFirstDoubleInputPort;
   switch (p) {
-    case 1:
-      return portValues<1>(powerSetpoint);
-    case 2:
-      return portValues<2>(phaseVoltages);
-    case 3:
-      return portValues<3>(gridFrequency);
-    case 4:
-      return portValues<4>(positiveSequenceVoltage);
-    case 5:
-      return portValues<5>(negativeSequenceVoltage);
-    case 6:
-      return portValues<6>(activePower);
+    case first:
+      return portValues<first>(powerSetpoint);
+    case first + 1:
+      return portValues<first + 1>(phaseVoltages);
+    case first + 2:
+      return portValues<first + 2>(gridFrequency);
+    case first + 3:
+      return portValues<first + 3>(positiveSequenceVoltage);
+    case first + 4:
+      return portValues<first + 4>(negativeSequenceVoltage);
+    case first + 5:
+      return portValues<first + 5>(activePower);
     default:
       return nullptr;
   }

@@ -14,11 +14,18 @@ extern double inverterSpecBuffer[kSpecificationElementCount];
 
 // The bus element table: one triple (byte offset within the bus signal, size
 // of one element in bytes, number of elements) per bus element, all int32_t.
-// Triples 0..8 describe QOR_UserSettings, triples 9..18 InverterSpecification.
-// The table has room for 114 entries, of which 0..56 are used.
+// QOR_UserSettings's triples come first, InverterSpecification's follow them.
+// The table's size is the block's own (114 entries, 456 bytes), whatever the
+// triples use; the entries after the last triple stay unused.
 constexpr int32_t kBusElementTableEntries = 114;
 constexpr std::size_t kBusElementTableBytes = kBusElementTableEntries * sizeof(int32_t);  // 456
 constexpr int32_t kTripleLength = 3;
-constexpr int32_t kSpecificationTripleBase = 27;  // first entry of InverterSpecification
-constexpr int32_t kSupportedElementBytes = 8;     // one scalar double
+// First entry of InverterSpecification's triples: right after the settings'.
+constexpr int32_t kSpecificationTripleBase = kSettingsElementCount * kTripleLength;
+// Entries the triples of both buses use, from entry 0.
+constexpr int32_t kUsedTableEntries =
+    kSpecificationTripleBase + kSpecificationElementCount * kTripleLength;
+constexpr int32_t kSupportedElementBytes = 8;  // one scalar double
 static_assert(kBusElementTableBytes == 456);
+static_assert(kUsedTableEntries <= kBusElementTableEntries,
+              "the triples of both buses must fit in the bus element table");

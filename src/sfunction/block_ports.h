@@ -18,6 +18,9 @@ constexpr int32_t kDoubleInputPortCount = 6;
 // Widths of the double input ports 1 to 6: power set-point, phase voltages,
 // grid frequency, positive sequence, negative sequence, active power.
 constexpr int32_t kDoubleInputWidths[kDoubleInputPortCount] = {1, 3, 1, 3, 3, 1};
+// Each bus input port carries one bus signal, each output port one double.
+constexpr int32_t kBusInputWidth = 1;
+constexpr int32_t kOutputWidth = 1;
 constexpr const char* kSettingsBus = "QOR_UserSettings";
 constexpr const char* kSpecificationBus = "InverterSpecification";
 

@@ -56,6 +56,49 @@ constexpr const char* kOutputWithoutSignal[kOutputPortCount] = {
     "Output port 3 has no signal", "Output port 4 has no signal",
 };
 
+// The messages name the ports' numbers, widths and counts of block_ports.h in
+// their text; checked while compiling, so that a change there cannot leave a
+// message naming the old port.
+//
+// True when `text` holds `word` and the first one is followed by the decimal
+// digits of `number`.
+constexpr bool namesNumberAfter(const char* text, const char* word, int32_t number) {
+  if (text == nullptr) return false;
+  for (; *text != '\0'; ++text) {
+    const char* w = word;
+    const char* t = text;
+    while (*w != '\0' && *t == *w) {
+      ++w;
+      ++t;
+    }
+    if (*w != '\0') continue;
+    if (*t < '0' || *t > '9') return false;
+    int32_t value = 0;
+    for (; *t >= '0' && *t <= '9'; ++t) value = 10 * value + (*t - '0');
+    return value == number;
+  }
+  return false;
+}
+
+constexpr bool messagesNameThePorts() {
+  bool named = namesNumberAfter(kPortCountsWrong, "its ", kInputPortCount) &&
+               namesNumberAfter(kPortCountsWrong, "and ", kOutputPortCount);
+  for (int32_t p = 0; p < kInputPortCount; ++p) {
+    const bool bus = p == kSettingsPort || p == kSpecificationPort;
+    const int32_t width = bus ? kBusInputWidth : kDoubleInputWidths[p - kFirstDoubleInputPort];
+    named = named && namesNumberAfter(kInputPortWrong[p], "port ", p) &&
+            namesNumberAfter(kInputPortWrong[p], "width ", width) &&
+            namesNumberAfter(kInputWithoutSignal[p], "port ", p);
+  }
+  for (int32_t p = 0; p < kOutputPortCount; ++p) {
+    named = named && namesNumberAfter(kOutputPortWrong[p], "port ", p) &&
+            namesNumberAfter(kOutputPortWrong[p], "width ", kOutputWidth) &&
+            namesNumberAfter(kOutputWithoutSignal[p], "port ", p);
+  }
+  return named;
+}
+static_assert(messagesNameThePorts(), "a port message names another number than block_ports.h");
+
 // The block this module serves, from the mdlStart that kept its table to its
 // mdlTerminate; null while it serves none.
 const SimStruct* servedBlock = nullptr;
@@ -89,18 +132,21 @@ const char* portMismatch(const SimStruct* s, int32_t settingsId, int32_t specifi
   const int32_t busPorts[2] = {kSettingsPort, kSpecificationPort};
   for (int32_t b = 0; b < 2; ++b) {
     const int32_t port = busPorts[b];
-    if (host::inputDataType(s, port) != busTypes[b] || host::inputWidth(s, port) != 1) {
+    if (host::inputDataType(s, port) != busTypes[b] ||
+        host::inputWidth(s, port) != kBusInputWidth) {
       return kInputPortWrong[port];
     }
   }
-  for (int32_t port = 1; port <= 6; ++port) {
+  for (int32_t port = kFirstDoubleInputPort; port < kFirstDoubleInputPort + kDoubleInputPortCount;
+       ++port) {
     if (host::inputDataType(s, port) != host::kTypeDouble ||
-        host::inputWidth(s, port) != kDoubleInputWidths[port - 1]) {
+        host::inputWidth(s, port) != kDoubleInputWidths[port - kFirstDoubleInputPort]) {
       return kInputPortWrong[port];
     }
   }
   for (int32_t port = 0; port < kOutputPortCount; ++port) {
-    if (host::outputDataType(s, port) != host::kTypeDouble || host::outputWidth(s, port) != 1) {
+    if (host::outputDataType(s, port) != host::kTypeDouble ||
+        host::outputWidth(s, port) != kOutputWidth) {
       return kOutputPortWrong[port];
     }
   }
@@ -251,11 +297,14 @@ void mdlOutputs(SimStruct* s, int /*taskId*/) {
     copyElement(&inverterSpecBuffer[e], specificationBus,
                 table + kSpecificationTripleBase + kTripleLength * e);
   }
-  inverterModelStep(userSettingsBuffer, static_cast<const double*>(in[1]),
-                    static_cast<const double*>(in[2]), static_cast<const double*>(in[3]),
-                    static_cast<const double*>(in[4]), static_cast<const double*>(in[5]),
-                    static_cast<const double*>(in[6]), inverterSpecBuffer, out[0], out[1], out[2],
-                    out[3], out[4]);
+  // Double input i (0 the power set-point, ...) of the ports in block_ports.h's order.
+  const auto doubles = [&in](int32_t i) {
+    return static_cast<const double*>(in[kFirstDoubleInputPort + i]);
+  };
+  static_assert(kDoubleInputPortCount == 6 && kOutputPortCount == 5,
+                "one argument of the model step per port");
+  inverterModelStep(userSettingsBuffer, doubles(0), doubles(1), doubles(2), doubles(3), doubles(4),
+                    doubles(5), inverterSpecBuffer, out[0], out[1], out[2], out[3], out[4]);
 }
 
 // Frees the table and the module of the block it serves; a terminate of any

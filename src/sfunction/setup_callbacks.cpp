@@ -80,7 +80,7 @@ bool declareBusInputPort(SimStruct* s, int32_t port, const char* busName, bool b
     if (typeId == host::kTypeInvalid) return false;
     host::setInputDataType(s, port, typeId);
   }
-  host::setInputWidth(s, port, 1);
+  host::setInputWidth(s, port, kBusInputWidth);
   declarePortSignal(s, port);
   host::setBusInputSetting(s, port, busInput);
   host::setBusMode(s, port, 1);
@@ -111,8 +111,9 @@ void mdlInitializeSizes(SimStruct* s) {
 
   if (host::registerInputPortCount(s, kInputPortCount) == 0) return;
   if (!declareBusInputPort(s, kSettingsPort, kSettingsBus, true)) return;
-  for (int32_t port = 1; port <= 6; ++port) {
-    host::setInputWidth(s, port, kDoubleInputWidths[port - 1]);
+  for (int32_t port = kFirstDoubleInputPort; port < kFirstDoubleInputPort + kDoubleInputPortCount;
+       ++port) {
+    host::setInputWidth(s, port, kDoubleInputWidths[port - kFirstDoubleInputPort]);
     host::setInputDataType(s, port, host::kTypeDouble);
     declarePortSignal(s, port);
   }
@@ -120,7 +121,7 @@ void mdlInitializeSizes(SimStruct* s) {
 
   if (host::registerOutputPortCount(s, kOutputPortCount) == 0) return;
   for (int32_t port = 0; port < kOutputPortCount; ++port) {
-    host::setOutputWidth(s, port, 1);
+    host::setOutputWidth(s, port, kOutputWidth);
     host::setOutputDataType(s, port, host::kTypeDouble);
     host::setOutputComplexity(s, port, host::kComplexityReal);
   }

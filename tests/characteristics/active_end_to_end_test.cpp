@@ -48,8 +48,8 @@ struct Checkpoint {
 using enum LimiterState;
 
 TEST(ActiveEndToEnd, OverFrequencyLowersTheActiveCurrentAndTheReturnRestoresIt) {
-  ModelDriver model;                                       // the reference inverter
-  model.activePower[0] = reference_inverter::kRatedPower;  // full power measured
+  ModelDriver model;                                          // the reference inverter
+  model.in.activePower[0] = reference_inverter::kRatedPower;  // full power measured
   model.reset();
   model.configure();
   for (int i = 0; i < 10000; ++i) model.run();
@@ -68,7 +68,7 @@ TEST(ActiveEndToEnd, OverFrequencyLowersTheActiveCurrentAndTheReturnRestoresIt) 
   for (const Checkpoint& cp : checkpoints) {
     while (step < cp.step) {
       ++step;
-      model.gridFrequency[0] = step < 200 ? 50700 : 50000;
+      model.in.gridFrequency[0] = step < 200 ? 50700 : 50000;
       model.run();
     }
     EXPECT_EQ(lineOverFrequency.state, cp.state) << "step " << step;

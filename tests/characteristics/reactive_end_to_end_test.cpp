@@ -21,22 +21,21 @@ namespace {
 class ReactiveEndToEnd : public testing::Test, protected ModelDriver {
  protected:
   ReactiveEndToEnd() {
-    settings[7] = 200000;      // powerSetpointGradient
-    settings[8] = 5000;        // reactiveTimeConstant
-    powerSetpoint[0] = 50000;  // 0.001 % of rated active power
-    positiveSequenceVoltage[2] = 0;
+    in.settings[7] = 200000;      // powerSetpointGradient
+    in.settings[8] = 5000;        // reactiveTimeConstant
+    in.powerSetpoint[0] = 50000;  // 0.001 % of rated active power
   }
 
   // Reset with the reference inverter, then configure the reactive mode.
   void start(double reactiveMode) {
     reset();
-    settings[1] = reactiveMode;
+    in.settings[1] = reactiveMode;
     configure();
   }
 
   void setPositiveSequence(double voltage) {
-    positiveSequenceVoltage[0] = voltage;
-    positiveSequenceVoltage[1] = voltage;
+    in.positiveSequenceVoltage[0] = voltage;
+    in.positiveSequenceVoltage[1] = voltage;
   }
 };
 
@@ -57,7 +56,7 @@ class ReactiveEndToEnd : public testing::Test, protected ModelDriver {
 TEST_F(ReactiveEndToEnd, QrelOverUAt106PercentSettlesOnTheLimitedCurve) {
   start(5.0);
   setPositiveSequence(2438);
-  activePower[0] = 4500;
+  in.activePower[0] = 4500;
   for (int i = 0; i < 70000; ++i) {
     step(1.0);
     ASSERT_EQ(out[4], 0.0) << "step " << i;
@@ -87,7 +86,7 @@ TEST_F(ReactiveEndToEnd, QrelOverUAt106PercentSettlesOnTheLimitedCurve) {
 TEST_F(ReactiveEndToEnd, CosPhiOverPLockedInGivesUnderExcitedCurrent) {
   start(4.0);
   setPositiveSequence(2530);
-  activePower[0] = 6000;
+  in.activePower[0] = 6000;
   for (int i = 0; i < 70000; ++i) {
     step(1.0);
     ASSERT_EQ(out[4], 0.0) << "step " << i;
@@ -102,7 +101,7 @@ TEST_F(ReactiveEndToEnd, CosPhiOverPLockedInGivesUnderExcitedCurrent) {
   // minimum-power lock makes cos phi(P) inactive: unity (1000 on the scale).
   // The lag settles exactly on 2^29, cos phi 1000, table entry 1000 = 0: no
   // reactive current. The active request stays the 50 % limit.
-  activePower[0] = 4000;
+  in.activePower[0] = 4000;
   for (int i = 0; i < 60000; ++i) {
     step(1.0);
     ASSERT_LE(out[1], 0.0) << "step " << i;
@@ -125,7 +124,7 @@ TEST_F(ReactiveEndToEnd, CosPhiOverPLockedInGivesUnderExcitedCurrent) {
 TEST_F(ReactiveEndToEnd, TanPhiOverUAtNominalVoltage) {
   start(7.0);
   setPositiveSequence(2300);
-  activePower[0] = 4500;
+  in.activePower[0] = 4500;
   for (int i = 0; i < 70000; ++i) {
     step(1.0);
   }

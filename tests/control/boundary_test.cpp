@@ -3,8 +3,10 @@
 // model not ready.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <span>
 
 #include "control/double_conversion.h"
 #include "control/model_objects.h"
@@ -42,25 +44,24 @@ TEST(Conversions, TruncationHasAResultForEveryDouble) {
   EXPECT_EQ(truncToUint32(-1.0), 0xFFFFFFFFu);
 }
 
-// Every input element of the block, in order.
+// Every input element of the block, in order: the settings, the double input
+// ports, the specification.
 double* inputElement(ModelDriver& m, int index) {
-  if (index < 9) return &m.settings[index];
-  index -= 9;
-  if (index < 1) return &m.powerSetpoint[index];
-  index -= 1;
-  if (index < 3) return &m.phaseVoltages[index];
-  index -= 3;
-  if (index < 1) return &m.gridFrequency[index];
-  index -= 1;
-  if (index < 3) return &m.positiveSequenceVoltage[index];
-  index -= 3;
-  if (index < 3) return &m.negativeSequenceVoltage[index];
-  index -= 3;
-  if (index < 1) return &m.activePower[index];
-  index -= 1;
-  return &m.specification[index];
+  kp::StepInputs& in = m.in;
+  const std::span<double> inputs[] = {
+      in.settings,      in.powerSetpoint,           in.phaseVoltages,
+      in.gridFrequency, in.positiveSequenceVoltage, in.negativeSequenceVoltage,
+      in.activePower,   in.specification,
+  };
+  for (const std::span<double> input : inputs) {
+    const int size = static_cast<int>(input.size());
+    if (index < size) return &input[static_cast<std::size_t>(index)];
+    index -= size;
+  }
+  return nullptr;
 }
-constexpr int kInputElements = 9 + 1 + 3 + 1 + 3 + 3 + 1 + 10;
+constexpr int kInputElements =
+    kSettingsElementCount + kDoubleInputElementCount + kSpecificationElementCount;
 
 struct BadValue {
   const char* name;
@@ -82,13 +83,13 @@ TEST_P(BadInput, EveryPositionRunsDefined) {
   for (int position = 0; position < kInputElements; ++position) {
     for (double mode : {0.0, 1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0}) {
       ModelDriver m;
-      m.settings[1] = mode;
-      m.settings[2] = 900;
-      m.settings[3] = 30000;
-      m.settings[4] = 1000;
-      m.settings[5] = 10.0;
-      m.settings[6] = 2000;
-      m.settings[8] = 10;
+      m.in.settings[1] = mode;
+      m.in.settings[2] = 900;
+      m.in.settings[3] = 30000;
+      m.in.settings[4] = 1000;
+      m.in.settings[5] = 10.0;
+      m.in.settings[6] = 2000;
+      m.in.settings[8] = 10;
       double* element = inputElement(m, position);
       const double good = *element;
       *element = GetParam().value;
@@ -147,7 +148,7 @@ TEST(NotReady, UnusableSpecificationLeavesTheModelNotReady) {
     m.run(20);
     ASSERT_TRUE(stepValues.ready);
     ASSERT_NE(m.out[0], 0.0);
-    m.specification[c.element] = c.value;
+    m.in.specification[c.element] = c.value;
     m.out[4] = 1.0;
     m.reset();
     EXPECT_FALSE(stepValues.ready) << c.name;
@@ -163,7 +164,7 @@ TEST(NotReady, UnusableSpecificationLeavesTheModelNotReady) {
 
 TEST(NotReady, ZeroSpecificationThenUsableOne) {
   ModelDriver m;
-  for (double& v : m.specification) v = 0.0;
+  for (double& v : m.in.specification) v = 0.0;
   m.reset();
   m.configure();
   m.run(20);
@@ -184,7 +185,7 @@ TEST(LowVoltage, NonPositiveSequenceVoltageGivesNoCurrent) {
     m.reset();
     m.configure();
     m.run(10000);
-    m.positiveSequenceVoltage[0] = u;
+    m.in.positiveSequenceVoltage[0] = u;
     m.run(1);
     EXPECT_EQ(m.out[0], 0.0) << u;
     EXPECT_EQ(m.out[1], 0.0) << u;
@@ -196,15 +197,15 @@ TEST(LowVoltage, TinyVoltageStaysInsideTheCurrentLimit) {
   // limited to the circle of the specification's current limit.
   for (double mode : {0.0, 1.0, 2.0, 3.0}) {
     ModelDriver m;
-    m.settings[1] = mode;
-    m.settings[2] = 900;
-    m.settings[3] = 30000;
-    m.settings[4] = 1500;
-    m.specification[2] = 20000;
+    m.in.settings[1] = mode;
+    m.in.settings[2] = 900;
+    m.in.settings[3] = 30000;
+    m.in.settings[4] = 1500;
+    m.in.specification[2] = 20000;
     m.reset();
     m.configure();
     m.run(10000);
-    m.positiveSequenceVoltage[0] = 1.0;
+    m.in.positiveSequenceVoltage[0] = 1.0;
     m.run(1);
     const double d = m.out[0];
     const double q = m.out[1];

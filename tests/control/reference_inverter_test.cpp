@@ -35,8 +35,8 @@ class ReferenceInverter : public ::testing::Test {
   }
   void runToFullPower() { model.run(10000); }
   void configureReactive(double mode, int valueIndex, double value) {
-    model.settings[1] = mode;
-    if (valueIndex > 0) model.settings[valueIndex] = value;
+    model.in.settings[1] = mode;
+    if (valueIndex > 0) model.in.settings[valueIndex] = value;
     model.configure();
   }
 };
@@ -83,8 +83,8 @@ TEST_F(ReferenceInverter, PowerSetpointRamp) {
   runToFullPower();
   // New target 50 % at 10000 per 1000 steps: falling, restart from the
   // measured 0 W; step size 107374 Q30, target 2^29 reached on step 5000.
-  model.powerSetpoint[0] = 50000;
-  model.settings[7] = 10000;
+  model.in.powerSetpoint[0] = 50000;
+  model.in.settings[7] = 10000;
   model.configure();
   struct Point {
     int step;
@@ -127,8 +127,8 @@ TEST_F(ReferenceInverter, ActiveCurrentIsMonotonicOverThePowerSetpoint) {
   };
   double previous = -1e9;
   for (int32_t p = -200000; p <= 100000; p += 10000) {
-    model.powerSetpoint[0] = p;
-    model.settings[7] = 200000;
+    model.in.powerSetpoint[0] = p;
+    model.in.settings[7] = 200000;
     model.configure();
     model.run(1100);
     EXPECT_EQ(model.out[0], expectedActive(p)) << "set-point " << p;

@@ -114,8 +114,8 @@ TEST_F(StepCommands, ConfigureChoosesTheModeValue) {
   };
   for (const Case& c : cases) {
     model.reset();
-    model.settings[1] = c.mode;
-    model.settings[2] = c.cosPhi;
+    model.in.settings[1] = c.mode;
+    model.in.settings[2] = c.cosPhi;
     model.configure();
     EXPECT_EQ(stepValues.reactiveModeValue, c.expectedValue) << c.mode;
     EXPECT_EQ(qorParameter.reactiveMode.value, c.expectedMode) << c.mode;
@@ -126,13 +126,13 @@ TEST_F(StepCommands, ConfigureChoosesTheModeValue) {
 
 TEST_F(StepCommands, NegativeModeKeepsReactiveSettingsButConfiguresTheRest) {
   model.reset();
-  model.settings[1] = 3.0;
-  model.settings[4] = 1200;
+  model.in.settings[1] = 3.0;
+  model.in.settings[4] = 1200;
   model.configure();
-  model.settings[1] = -1.0;  // utrunc gives 0xFFFFFFFF: not a mode
-  model.settings[4] = 500;
-  model.settings[5] = 3.0;
-  model.powerSetpoint[0] = 40000;
+  model.in.settings[1] = -1.0;  // utrunc gives 0xFFFFFFFF: not a mode
+  model.in.settings[4] = 500;
+  model.in.settings[5] = 3.0;
+  model.in.powerSetpoint[0] = 40000;
   model.configure();
   EXPECT_EQ(qorParameter.reactiveMode.value, 3u);
   EXPECT_EQ(qorParameter.fixedReactivePower.value, 1200);
@@ -154,9 +154,9 @@ TEST_F(StepCommands, FaultRideThroughRegions) {
   };
   for (const Case& c : cases) {
     model.reset();
-    model.settings[5] = c.frtMode;
-    model.settings[6] = 2000.9;  // k-factor 2.0
-    model.specification[7] = 2301.5;
+    model.in.settings[5] = c.frtMode;
+    model.in.settings[6] = 2000.9;  // k-factor 2.0
+    model.in.specification[7] = 2301.5;
     model.configure();
     for (int r = 0; r < 3; ++r) {
       const qor::frt::Region& region = frt.regions[r];
@@ -179,7 +179,7 @@ TEST_F(StepCommands, ThousandthRunStepRunsTheSlowAverages) {
   // 240.0 V positive sequence: every push adds 2400; the slow window holds
   // 2300 (nominal) until the 1000th run step, which pushes the block mean
   // 2400: (2400 + 59 * 2300) / 60 = 138100 / 60 = 2301.
-  model.positiveSequenceVoltage[0] = 2400;
+  model.in.positiveSequenceVoltage[0] = 2400;
   model.run(999);
   EXPECT_EQ(stepValues.stepCounter, 999);
   EXPECT_EQ(controlState.preFaultUPos, 2300);
@@ -200,15 +200,15 @@ TEST_F(StepCommands, RunBeforeConfigureGivesNoCurrent) {
 }
 
 TEST_F(StepCommands, ResetDuringFaultRideThroughLeavesItAndOutput4Alone) {
-  model.settings[5] = 10.0;  // preset regions
-  model.settings[6] = 2000;
+  model.in.settings[5] = 10.0;  // preset regions
+  model.in.settings[6] = 2000;
   model.reset();
   model.configure();
   model.run(10000);
   // A dip to 50 %: regions 2 and 3 detect, fault ride-through becomes active.
-  for (double& u : model.phaseVoltages) u = 1150;
-  model.positiveSequenceVoltage[0] = 1150;
-  model.positiveSequenceVoltage[1] = 1150;
+  for (double& u : model.in.phaseVoltages) u = 1150;
+  model.in.positiveSequenceVoltage[0] = 1150;
+  model.in.positiveSequenceVoltage[1] = 1150;
   model.run(3);
   ASSERT_TRUE(frt.active);
   ASSERT_EQ(model.out[4], 1.0);
@@ -236,9 +236,9 @@ TEST(MaxMinOfThree, TakesExtremesAsDoubles) {
 
 TEST_F(StepCommands, PhaseVoltageExtremesEnterTheAverage) {
   model.reset();
-  model.phaseVoltages[0] = 2309.4;
-  model.phaseVoltages[1] = 2312.9;
-  model.phaseVoltages[2] = 2295.5;
+  model.in.phaseVoltages[0] = 2309.4;
+  model.in.phaseVoltages[1] = 2312.9;
+  model.in.phaseVoltages[2] = 2295.5;
   model.run(11);  // at least one push in any 11 calls
   EXPECT_EQ(controlState.histUMaxRaw[0], 2312);
 }

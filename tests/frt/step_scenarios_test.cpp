@@ -141,15 +141,15 @@ class UnbalancedDip : public FrtSteps, public ::testing::WithParamInterface<Unba
 TEST_P(UnbalancedDip, InjectsNegativeSequenceWithinThePeakCurrent) {
   const UnbalancedCase& c = GetParam();
   driver.start(5.0, c.gain);
-  driver.phaseVoltages[0] = 1500;
-  driver.phaseVoltages[1] = 2300;
-  driver.phaseVoltages[2] = 2300;
-  driver.positiveSequenceVoltage[0] = 2000;
-  driver.positiveSequenceVoltage[1] = 2000;
-  driver.positiveSequenceVoltage[2] = 0;
-  driver.negativeSequenceVoltage[0] = 200;
-  driver.negativeSequenceVoltage[1] = 120;
-  driver.negativeSequenceVoltage[2] = 160;
+  driver.in.phaseVoltages[0] = 1500;
+  driver.in.phaseVoltages[1] = 2300;
+  driver.in.phaseVoltages[2] = 2300;
+  driver.in.positiveSequenceVoltage[0] = 2000;
+  driver.in.positiveSequenceVoltage[1] = 2000;
+  driver.in.positiveSequenceVoltage[2] = 0;
+  driver.in.negativeSequenceVoltage[0] = 200;
+  driver.in.negativeSequenceVoltage[1] = 120;
+  driver.in.negativeSequenceVoltage[2] = 160;
   driver.run();
   expectOutputs(kFloor, c.reactive, c.negA, c.negB, 1.0);
   const double magnitude = std::abs(driver.out[1]) + std::hypot(driver.out[2], driver.out[3]);
@@ -243,7 +243,7 @@ TEST_F(FrtSteps, NothingBeforeTheFirstConfigure) {
 // voltage drop), so the symmetric dip still gives the k-factor injection.
 TEST_F(FrtSteps, ConfigureKeepsAUsableNominalVoltage) {
   driver.start(5.0, 2000.0);
-  driver.specification[7] = 0.5;
+  driver.in.specification[7] = 0.5;
   driver.step(2.0);
   EXPECT_EQ(frt.regions[1].activeDynSupUnbalancedInjection.nominalVoltage.value, 2300);
   driver.symmetric(1150);

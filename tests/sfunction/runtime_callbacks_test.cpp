@@ -4,13 +4,13 @@
 // hand, the table's life from start to terminate, and one block per module.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "common/load_state.h"
+#include "harness/example_inverter.h"
 #include "platform/host/simulation.h"
 #include "platform/simstruct.h"
 #include "sfunction/block_callbacks.h"
@@ -32,15 +32,15 @@ void setUp(kp::BlockHost& host) {
   ASSERT_EQ(s->errorStatus, nullptr);
 }
 
-// A reset command with a usable specification: every model writes outputs 0
-// to 3 as 0.0 on it, so a call of the step shows on the outputs.
+// A reset command with a usable specification (the bundled example's
+// inverter) on its nominal grid: every model writes outputs 0 to 3 as 0.0 on
+// it, so a call of the step shows on the outputs.
 kp::StepInputs resetInputs() {
   kp::StepInputs in;
   in.settings[0] = 0.0;  // reset
-  const double spec[10] = {10000, 40000, 30000, 0, 1000, 800, 0, 2300, 50000, 0};
-  std::memcpy(in.specification, spec, sizeof spec);
-  in.phaseVoltages[0] = in.phaseVoltages[1] = in.phaseVoltages[2] = 2300;
-  in.gridFrequency[0] = 50000;
+  kp::copyInput(in.specification, example_inverter::kSpecification);
+  for (double& u : in.phaseVoltages) u = example_inverter::kNominalVoltage;
+  in.gridFrequency[0] = example_inverter::kNominalFrequency;
   return in;
 }
 

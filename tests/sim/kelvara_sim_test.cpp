@@ -1,16 +1,19 @@
 // kelvara-sim as a program: its outputs equal direct calls of the model step
 // for step; bad scenario files fail with a clear message and simulate nothing.
+// The bundled example's inverter is the harness's.
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <ostream>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "harness/example_inverter.h"
 #include "harness/scenario_steps.h"
 #include "platform/sim/output_writer.h"
 #include "platform/sim/scenario.h"
@@ -70,6 +73,28 @@ INSTANTIATE_TEST_SUITE_P(Scenarios, BundledScenario,
                            std::string name = info.param;
                            return name.substr(0, name.find('.'));
                          });
+
+// The inverter that the benchmarks and the block's tests take for the bundled
+// example's (harness/example_inverter.h) is the one its reset commands give
+// the model.
+TEST(BundledExample, ResetsWithTheHarnessExampleInverter) {
+  kp::Scenario scenario;
+  std::string error;
+  ASSERT_TRUE(kp::readScenarioFile(std::string(KELVARA_SCENARIO_DIR) + "/startup_voltage_dip.csv",
+                                   scenario, error))
+      << error;
+  const std::vector<double> example(std::begin(example_inverter::kSpecification),
+                                    std::end(example_inverter::kSpecification));
+  int resets = 0;
+  for (const kp::ScenarioRow& row : scenario.rows) {
+    if (row.inputs.settings[0] != 0.0) continue;  // the specification is read on reset only
+    ++resets;
+    const std::vector<double> specification(std::begin(row.inputs.specification),
+                                            std::end(row.inputs.specification));
+    EXPECT_EQ(specification, example) << "line " << row.line;
+  }
+  EXPECT_GT(resets, 0);
+}
 
 TEST(KelvaraSim, WritesToStandardOutputByDefault) {
   const ProgramRun run =
