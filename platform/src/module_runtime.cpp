@@ -14,8 +14,12 @@ const kp::HostRuntime* boundRuntime = nullptr;
 // as the interface's alone. The array layout and the MATLAB signature have no
 // const, hence the casts; nothing may write through them.
 const char noSessionMessage[] = "No MATLAB session: no host runtime is bound";
-const mxArray noSessionError{nullptr, kp::ArrayKind::ErrorObject,          0.0,
-                             nullptr, const_cast<char*>(noSessionMessage), true};
+const mxArray noSessionError{.runtime = nullptr,
+                             .kind = kp::ArrayKind::ErrorObject,
+                             .number = 0.0,
+                             .handle = nullptr,
+                             .text = const_cast<char*>(noSessionMessage),
+                             .interfaceOwned = true};
 }  // namespace
 
 namespace kp {
