@@ -10,8 +10,16 @@ const kp::HostRuntime* boundRuntime = nullptr;
 // The answer of a MATLAB call while no runtime is bound, as a host without
 // MATLAB gives it: an error object. No array layer is bound to make one, so
 // the interface keeps this one, marked as its own: a host never frees it.
-char noSessionMessage[] = "No MATLAB session: no host runtime is bound";
-mxArray noSessionError{nullptr, kp::ArrayKind::ErrorObject, 0.0, nullptr, noSessionMessage, true};
+// Read-only: nothing writes an error object, and the host leaves one marked
+// as the interface's alone. The array layout and the MATLAB signature have no
+// const, hence the casts; nothing may write through them.
+const char noSessionMessage[] = "No MATLAB session: no host runtime is bound";
+const mxArray noSessionError{.runtime = nullptr,
+                             .kind = kp::ArrayKind::ErrorObject,
+                             .number = 0.0,
+                             .handle = nullptr,
+                             .text = const_cast<char*>(noSessionMessage),
+                             .interfaceOwned = true};
 }  // namespace
 
 namespace kp {
@@ -42,6 +50,6 @@ void mxDestroyArray(mxArray* array) {
 
 mxArray* mexCallMATLABWithTrapWithObject(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[],
                                          const char* functionName) {
-  if (boundRuntime == nullptr) return &noSessionError;
+  if (boundRuntime == nullptr) return const_cast<mxArray*>(&noSessionError);
   return boundRuntime->callMatlab(boundRuntime, nlhs, plhs, nrhs, prhs, functionName);
 }

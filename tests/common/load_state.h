@@ -4,13 +4,14 @@
 // as the static initialisers left it, whatever ran before it in the process.
 //
 // Each library lists its writable globals once (model_load_state.cpp,
-// registry_load_state.cpp, block_load_state.cpp). The program's main takes a
-// snapshot of them before any test runs (after all static construction) and a
-// listener copies it back as each test starts, before its fixture is built.
-// writable_globals_test.cpp compares the lists with the writable data symbols
-// of the built libraries, internal linkage included (Linux builds, in
-// test_model and test_sfunction), so a global added to a library without being
-// listed fails there, named.
+// registry_load_state.cpp, block_load_state.cpp, platform_load_state.cpp). The
+// program's main takes a snapshot of them before any test runs (after all
+// static construction) and a listener copies it back as each test starts,
+// before its fixture is built. writable_globals_test.cpp compares the lists
+// with the writable data symbols of the built libraries, internal linkage and
+// thread-local variables included (Linux builds: the model in test_model, the
+// block and the module side of the host runtime in test_sfunction), so a
+// global added to a library without being listed fails there, named.
 #pragma once
 
 #include <cstddef>
@@ -44,8 +45,9 @@ struct Hidden {
   void (*change)();  // one call of the library that changes it from load state (for the check)
 };
 
-// A global that no restore needs: read-only, or rewritten before every read;
-// `why` says which.
+// A global that no restore needs or may bring back: read-only, rewritten
+// before every read, or state that a test gives back itself and that is
+// checked at every test's end (a LeftoverCheck); `why` says which.
 struct Unrestored {
   std::string symbol;
   std::string why;

@@ -1,11 +1,12 @@
-// The load-state lists against the library as built: every writable data
-// symbol of KELVARA_GLOBALS_LIBRARY, those of internal linkage (file-static,
-// function-local static, anonymous namespace) included, must be listed in
-// tests/common/*_load_state.cpp, or the tests would find what an earlier test
-// left in it. The symbols are listed at build time by
-// list_writable_globals.cmake into KELVARA_GLOBALS_LIST, from object code
-// compiled without link-time optimisation, in every Linux build. And the
-// restore brings back every listed global.
+// The load-state lists against the libraries as built: every writable data
+// symbol of each library in KELVARA_GLOBALS_LIBRARIES (the program's
+// CHECK_GLOBALS_OF), those of internal linkage (file-static, function-local
+// static, anonymous namespace) and thread-local variables included, must be
+// listed in tests/common/*_load_state.cpp, or the tests would find what an
+// earlier test left in it. The symbols are listed at build time by
+// list_writable_globals.cmake into KELVARA_GLOBALS_DIR/<library>.globals, from
+// object code compiled without link-time optimisation, in every Linux build.
+// And the restore brings back every listed global.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,9 +20,16 @@
 
 namespace {
 
-std::set<std::string> builtSymbols() {
+// The libraries this program checks, as CMake targets.
+const std::vector<std::string> kCheckedLibraries = {KELVARA_GLOBALS_LIBRARIES};
+
+std::string listFile(const std::string& library) {
+  return std::string(KELVARA_GLOBALS_DIR) + "/" + library + ".globals";
+}
+
+std::set<std::string> builtSymbols(const std::string& library) {
   std::set<std::string> names;
-  std::ifstream in(KELVARA_GLOBALS_LIST);
+  std::ifstream in(listFile(library));
   std::string line;
   while (std::getline(in, line)) {
     if (!line.empty()) names.insert(line);
@@ -29,41 +37,44 @@ std::set<std::string> builtSymbols() {
   return names;
 }
 
-std::vector<const load_state::Library*> listsOfTheLibrary() {
+std::vector<const load_state::Library*> listsOf(const std::string& library) {
   std::vector<const load_state::Library*> lists;
   for (const load_state::Library& l : load_state::libraries()) {
-    if (l.name == KELVARA_GLOBALS_LIBRARY) lists.push_back(&l);
+    if (l.name == library) lists.push_back(&l);
   }
   return lists;
 }
 
+// Each checked library in turn; a failure names the library.
 TEST(LoadState, ListsEveryWritableGlobalOfTheLibrary) {
-  const std::set<std::string> built = builtSymbols();
-  ASSERT_FALSE(built.empty()) << "no symbols in " << KELVARA_GLOBALS_LIST;
-  std::set<std::string> listed;
-  for (const load_state::Library* l : listsOfTheLibrary()) {
-    for (const auto& g : l->globals) {
-      // Also shows that the built list is read and named as `nm -C` names it.
-      EXPECT_TRUE(built.count(g.symbol))
-          << g.symbol << " is not a writable global of " << KELVARA_GLOBALS_LIBRARY;
-      listed.insert(g.symbol);
+  for (const std::string& library : kCheckedLibraries) {
+    const std::set<std::string> built = builtSymbols(library);
+    EXPECT_FALSE(built.empty()) << "no symbols in " << listFile(library);
+    std::set<std::string> listed;
+    for (const load_state::Library* l : listsOf(library)) {
+      for (const auto& g : l->globals) {
+        // Also shows that the built list is read and named as `nm -C` names it.
+        EXPECT_TRUE(built.count(g.symbol))
+            << g.symbol << " is not a writable global of " << library;
+        listed.insert(g.symbol);
+      }
+      for (const auto& h : l->hidden) {
+        EXPECT_TRUE(built.count(h.symbol))
+            << h.symbol << " is not a writable global of " << library;
+        listed.insert(h.symbol);
+      }
+      for (const auto& u : l->unrestored) listed.insert(u.symbol);
     }
-    for (const auto& h : l->hidden) {
-      EXPECT_TRUE(built.count(h.symbol))
-          << h.symbol << " is not a writable global of " << KELVARA_GLOBALS_LIBRARY;
-      listed.insert(h.symbol);
+    std::string missing;
+    for (const std::string& name : built) {
+      if (!listed.count(name)) missing += "\n  " + name;
     }
-    for (const auto& u : l->unrestored) listed.insert(u.symbol);
+    EXPECT_TRUE(missing.empty()) << library
+                                 << " has writable globals that no load-state list in "
+                                    "tests/common/ covers, so a test would find what the tests "
+                                    "before it left there:"
+                                 << missing;
   }
-  std::string missing;
-  for (const std::string& name : built) {
-    if (!listed.count(name)) missing += "\n  " + name;
-  }
-  EXPECT_TRUE(missing.empty()) << KELVARA_GLOBALS_LIBRARY
-                               << " has writable globals that no load-state list in "
-                                  "tests/common/ covers, so a test would find what the tests "
-                                  "before it left there:"
-                               << missing;
 }
 
 // Every listed byte and every hidden counter is back after a restore, however
@@ -71,8 +82,12 @@ TEST(LoadState, ListsEveryWritableGlobalOfTheLibrary) {
 TEST(LoadState, RestoreBringsBackEveryListedGlobal) {
   std::vector<std::vector<unsigned char>> before;
   std::vector<int64_t> hiddenBefore;
-  const auto lists = listsOfTheLibrary();
-  ASSERT_FALSE(lists.empty());
+  std::vector<const load_state::Library*> lists;
+  for (const std::string& library : kCheckedLibraries) {
+    const auto own = listsOf(library);
+    ASSERT_FALSE(own.empty()) << "no load-state list of " << library << " in this program";
+    lists.insert(lists.end(), own.begin(), own.end());
+  }
   for (const load_state::Library* l : lists) {
     for (const auto& g : l->globals) {
       const auto* p = static_cast<const unsigned char*>(g.address);

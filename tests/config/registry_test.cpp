@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -214,18 +216,27 @@ TEST(Registry, OverflowAfter1500EntriesLeavesLaterObjectsUnregistered) {
   EXPECT_EQ(callLog.size(), 1500u);
 }
 
+// The slot of the registry as the check at every test's end names it: the
+// address it holds, as printf's %p gives it.
+std::string slotNamed(uint32_t slot, const void* object) {
+  char address[32];
+  std::snprintf(address, sizeof address, "%p", object);
+  return "objects[" + std::to_string(slot) + "]: " + address + ", empty at the test's start";
+}
+
 // The check at every test's end (common/load_state.h) names what a test left
-// in the registry: an object made and not destroyed, by its type and slot,
-// and the overflow flag; and nothing once the test has cleaned up.
+// in the registry: an object made and not destroyed, by its slot and address
+// (the object itself may be gone, and is not read), and the overflow flag;
+// and nothing once the test has cleaned up.
 TEST(Registry, AnObjectMadeAndNotDestroyedIsLeftBehind) {
   expectEmptyRegistry();
   ASSERT_TRUE(load_state::leftovers().empty());
   auto leaked = std::make_unique<Container>();
   const std::vector<std::string> made = load_state::leftovers();
   ASSERT_EQ(made.size(), 1u);
-  EXPECT_NE(made[0].find("objects[0]: (anonymous namespace)::Container at "), std::string::npos)
-      << made[0];
-  EXPECT_NE(made[0].find("objects[2]: (anonymous namespace)::Probe at "), std::string::npos)
+  EXPECT_NE(made[0].find(slotNamed(0, leaked.get())), std::string::npos) << made[0];
+  EXPECT_NE(made[0].find(slotNamed(2, &leaked->inner)), std::string::npos) << made[0];
+  EXPECT_NE(made[0].find("objects registered: 4, 0 at the test's start"), std::string::npos)
       << made[0];
   leaked.reset();
   ObjectRegistry::objectOverflow = 1;
