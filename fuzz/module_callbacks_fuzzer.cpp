@@ -91,7 +91,8 @@ const LibraryState* gLoadState = nullptr;
 
 // One run of the input: which run it is, the steps it has left, and the
 // outputs of every served step (a step of a started block that set no error
-// status), five per step. The first run records them, the second compares.
+// status), kOutputPortCount per step. The first run records them, the second
+// compares.
 struct InputRun {
   int32_t number = 1;  // 1 or 2
   int32_t stepsLeft = kMaxSteps;
@@ -140,11 +141,9 @@ struct InputRun {
 
 void reportStep(const char* property, const double* settings, const double* before,
                 const double* after) {
-  std::fprintf(stderr,
-               "step output check: %s\n  command %.17g\n  outputs before %.17g %.17g "
-               "%.17g %.17g %.17g\n  outputs after  %.17g %.17g %.17g %.17g %.17g\n",
-               property, settings[0], before[0], before[1], before[2], before[3], before[4],
-               after[0], after[1], after[2], after[3], after[4]);
+  std::fprintf(stderr, "step output check: %s\n  command %.17g\n", property, settings[0]);
+  printOutputs("before", before);
+  printOutputs("after ", after);
 }
 
 // One outputs call as the step's task byte chose it. False when the step
