@@ -70,10 +70,10 @@
 
 namespace {
 
-// Outputs calls of one input, both simulations together: enough for a fault
-// held for 50 steps and released after 219 more, and for two of the averages
-// taken every 1000th run step. Each input runs twice, so an input costs at
-// most twice this many steps.
+// Outputs calls of one run of an input, both simulations together: enough for
+// a fault held for 50 steps and released after 219 more, and for two of the
+// averages taken every 1000th run step. Each input runs twice, so an input
+// costs at most twice this many steps.
 constexpr int32_t kMaxSteps = 3000;
 // Step operations per simulation.
 constexpr int32_t kMaxStepOps = 8;
