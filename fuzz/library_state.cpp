@@ -468,6 +468,8 @@ LibraryState::LibraryState(const void* inside) {
   // The library's own thread-local variables, by name, for the refusal of
   // thread-local storage: the symbol table's (local ones included), or the
   // dynamic symbols' where the symbol table was stripped (exported ones only).
+  // It reads the file, so every refusal that names them comes before the
+  // file is closed.
   auto threadLocalVariables = [&]() {
     bool symbolTable = false;
     for (const ElfW(Shdr) & section : sections) {
@@ -492,6 +494,14 @@ LibraryState::LibraryState(const void* inside) {
   if (segments.threadLocal) {
     refuse(path, "it has thread-local storage (a PT_TLS segment)" + threadLocalVariables());
   }
+  for (const ElfW(Shdr) & section : sections) {
+    if ((section.sh_flags & SHF_TLS) == 0) continue;
+    if (section.sh_name >= namesSection.sh_size) {
+      fail(path, "a section name is out of range", nullptr);
+    }
+    refuse(path, std::string("it has thread-local storage (section ") + (names + section.sh_name) +
+                     ")" + threadLocalVariables());
+  }
   // Every import that is not allowed, each with its reason, then one refusal.
   std::string refused;
   for (const ElfW(Shdr) & section : sections) {
@@ -511,9 +521,6 @@ LibraryState::LibraryState(const void* inside) {
     if (section.sh_name >= namesSection.sh_size)
       fail(path, "a section name is out of range", nullptr);
     const std::string name = names + section.sh_name;
-    if ((section.sh_flags & SHF_TLS) != 0) {
-      refuse(path, "it has thread-local storage (section " + name + ")" + threadLocalVariables());
-    }
     if (name == "__sancov_cntrs" && section.sh_size != 0) {
       edgeCounters_ = reinterpret_cast<unsigned char*>(segments.base + section.sh_addr);
       edgeCounterBytes_ = section.sh_size;
