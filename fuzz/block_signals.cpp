@@ -9,6 +9,14 @@
 namespace {
 
 constexpr int32_t kMaxWidth = 16;  // of a double port the host gives a signal
+static_assert(
+    [] {
+      for (const int32_t width : kDoubleInputWidths) {
+        if (width > kMaxWidth) return false;
+      }
+      return true;
+    }(),
+    "every double input port as declared gets its signal");
 constexpr int32_t kDoubleBytes = 8;
 
 }  // namespace
@@ -53,12 +61,12 @@ bool BlockSignals::attach(SimStruct* s, const BusPlan* plans[2], const int32_t p
 }
 
 void BlockSignals::handNoSignal(SimStruct* s, uint16_t mask) {
-  nullPorts = mask & 0x1FFF;
+  nullPorts = mask & kAllPortBits;
   for (int32_t p = 0; p < kInputPortCount; ++p) {
     if (nullPorts & (1u << p)) s->inputs[p].signal = nullptr;
   }
   for (int32_t p = 0; p < kOutputPortCount; ++p) {
-    if (nullPorts & (1u << (kInputPortCount + p))) s->outputs[p].signal = nullptr;
+    if (nullPorts & (1u << (kFirstOutputPortBit + p))) s->outputs[p].signal = nullptr;
   }
 }
 

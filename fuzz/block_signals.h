@@ -19,6 +19,14 @@ constexpr int32_t kFirstSpecificationPosition = kSettingsElementCount;
 constexpr int32_t kFirstDoublePosition = kSettingsElementCount + kSpecificationElementCount;
 constexpr int32_t kSignalPositions = kFirstDoublePosition + kDoubleInputElementCount;
 
+// The ports the host hands no signal, one bit per port in a u16 of the input:
+// bits 0-7 the inputs, 8-12 the outputs. The bits are what the committed
+// seeds mean; another port count needs a new decision on them.
+constexpr int32_t kFirstOutputPortBit = kInputPortCount;
+constexpr uint16_t kAllPortBits = (1u << (kInputPortCount + kOutputPortCount)) - 1;
+static_assert(kInputPortCount == 8 && kOutputPortCount == 5,
+              "the mask of ports without signal is documented as bits 0-7 inputs, 8-12 outputs");
+
 struct BlockSignals {
   std::unique_ptr<unsigned char[]> input[kInputPortCount];
   int32_t inputBytes[kInputPortCount] = {};

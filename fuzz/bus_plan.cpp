@@ -6,9 +6,13 @@
 #include <vector>
 
 #include "callbacks_input.h"
+#include "src/sfunction/block_ports.h"
 
 namespace {
 constexpr int32_t kDoubleBytes = 8;
+// Another element count is 0 to 12 (bus_plan.h): fewer and more than either bus has.
+static_assert(kSettingsElementCount < 12 && kSpecificationElementCount < 12,
+              "another element count (byte % 13) reaches past the elements of both buses");
 }  // namespace
 
 BusPlan planBus(FuzzReader& in, const char* name, int32_t elements) {

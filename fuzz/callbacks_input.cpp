@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <limits>
 
+#include "src/sfunction/block_ports.h"
+
 namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -86,8 +88,8 @@ HostChoice readHost(FuzzReader& in, kp::BlockHost& host, const std::string& modu
   script.topLevelKeepsDWork = (flags & kFlagTopLevelKeepsDWork) != 0;
   script.failAllocation = (flags & kFlagFailAllocation) != 0;
   script.modelContextPresent = (flags & kFlagNoModelContext) == 0;
-  if (flags & kFlagRefuseSettingsBus) script.refusedBuses.push_back("QOR_UserSettings");
-  if (flags & kFlagRefuseSpecificationBus) script.refusedBuses.push_back("InverterSpecification");
+  if (flags & kFlagRefuseSettingsBus) script.refusedBuses.push_back(kSettingsBus);
+  if (flags & kFlagRefuseSpecificationBus) script.refusedBuses.push_back(kSpecificationBus);
   script.sfunctionName = (flags & kFlagWrongName) ? "KelvaraInverter_SFunction99" : moduleName;
 
   const uint8_t nameLength = in.byte();

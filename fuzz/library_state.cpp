@@ -196,10 +196,12 @@ bool allowedImport(const std::string& name, bool profiled) {
 //    use, during some input; the restore forgets it was built while the
 //    destructor it registered stays registered, so it is built again on the
 //    next input, once more per input.
-//  - thread-local storage, which lies outside the library's sections.
+//  - thread-local storage, which lies outside the library's sections: the
+//    functions that reach it, and a thread-local variable of another library
+//    (`threadLocal`: the import is a TLS symbol).
 // Every other import is a function or object of another library whose state,
 // if it keeps any, the restore cannot see.
-std::string whyRefused(const std::string& name) {
+std::string whyRefused(const std::string& name, bool threadLocal) {
   static const char* const kAllocators[] = {
       "malloc",         "calloc",   "realloc", "reallocarray", "free",   "aligned_alloc",
       "posix_memalign", "memalign", "valloc",  "pvalloc",      "strdup", "strndup"};
@@ -224,6 +226,9 @@ std::string whyRefused(const std::string& name) {
   if (name == "__tls_get_addr" || name == "__cxa_thread_atexit" ||
       name == "__cxa_thread_atexit_impl") {
     return "thread-local storage, which the restore cannot see";
+  }
+  if (threadLocal) {
+    return "a thread-local variable of another library, which the restore cannot see";
   }
   return "not on the list of imports that keep no state of their own: a function of another "
          "library, whose state the restore cannot see or bring back";
@@ -358,6 +363,12 @@ int findSegments(dl_phdr_info* info, size_t, void* data) {
   return 1;
 }
 
+// A symbol's type (STT_*): the low four bits of st_info, in 32-bit and 64-bit
+// ELF alike.
+unsigned symbolType(const ElfW(Sym) & symbol) {
+  return ELF64_ST_TYPE(symbol.st_info);
+}
+
 bool readAt(std::FILE* file, long offset, void* to, size_t size) {
   return std::fseek(file, offset, SEEK_SET) == 0 && std::fread(to, 1, size, file) == size;
 }
@@ -436,29 +447,71 @@ LibraryState::LibraryState(const void* inside) {
     profiled = profiled || (section.sh_name < namesSection.sh_size &&
                             startsWith(names + section.sh_name, "__llvm_prf_"));
   }
-  if (segments.threadLocal) refuse(path, "it has thread-local storage (a PT_TLS segment)");
+  // Calls `use` with every named symbol of a symbol table section.
+  auto forEachSymbol = [&](const ElfW(Shdr) & section, const char* what, auto use) {
+    if (section.sh_link >= sections.size() || section.sh_entsize != sizeof(ElfW(Sym))) {
+      fail(path, "a symbol table without its names", what);
+    }
+    const std::vector<unsigned char> symbolBytes = contents(section, what);
+    const std::vector<unsigned char> symbolNames = contents(sections[section.sh_link], what);
+    for (size_t at = 0; at + sizeof(ElfW(Sym)) <= section.sh_size; at += sizeof(ElfW(Sym))) {
+      ElfW(Sym) symbol{};
+      std::memcpy(&symbol, symbolBytes.data() + at, sizeof symbol);
+      if (symbol.st_name == 0) continue;
+      if (symbol.st_name >= sections[section.sh_link].sh_size) {
+        fail(path, "a symbol name is out of range", what);
+      }
+      use(symbol, std::string(reinterpret_cast<const char*>(symbolNames.data()) + symbol.st_name));
+    }
+  };
+
+  // The library's own thread-local variables, by name, for the refusal of
+  // thread-local storage: the symbol table's (local ones included), or the
+  // dynamic symbols' where the symbol table was stripped (exported ones only).
+  // It reads the file, so every refusal that names them comes before the
+  // file is closed.
+  auto threadLocalVariables = [&]() {
+    bool symbolTable = false;
+    for (const ElfW(Shdr) & section : sections) {
+      symbolTable = symbolTable || section.sh_type == SHT_SYMTAB;
+    }
+    std::string variables;
+    for (const ElfW(Shdr) & section : sections) {
+      if (section.sh_type != (symbolTable ? SHT_SYMTAB : SHT_DYNSYM)) continue;
+      forEachSymbol(section, "symbols", [&](const ElfW(Sym) & symbol, const std::string& name) {
+        if (symbolType(symbol) != STT_TLS || symbol.st_shndx == SHN_UNDEF) return;
+        variables += "\n  - " + readable(name);
+      });
+    }
+    if (variables.empty()) {
+      return std::string(symbolTable ? ": no symbol names its variables"
+                                     : ": no symbol names its variables (the symbol table is "
+                                       "stripped, and none of them is exported)");
+    }
+    return ":" + variables;
+  };
+
+  if (segments.threadLocal) {
+    refuse(path, "it has thread-local storage (a PT_TLS segment)" + threadLocalVariables());
+  }
+  for (const ElfW(Shdr) & section : sections) {
+    if ((section.sh_flags & SHF_TLS) == 0) continue;
+    if (section.sh_name >= namesSection.sh_size) {
+      fail(path, "a section name is out of range", nullptr);
+    }
+    refuse(path, std::string("it has thread-local storage (section ") + (names + section.sh_name) +
+                     ")" + threadLocalVariables());
+  }
   // Every import that is not allowed, each with its reason, then one refusal.
   std::string refused;
   for (const ElfW(Shdr) & section : sections) {
     if (section.sh_type != SHT_DYNSYM) continue;
-    if (section.sh_link >= sections.size() || section.sh_entsize != sizeof(ElfW(Sym))) {
-      fail(path, "a dynamic symbol table without its names", nullptr);
-    }
-    const std::vector<unsigned char> symbolBytes = contents(section, "dynamic symbols");
-    const std::vector<unsigned char> symbolNames =
-        contents(sections[section.sh_link], "dynamic symbol names");
-    for (size_t at = 0; at + sizeof(ElfW(Sym)) <= section.sh_size; at += sizeof(ElfW(Sym))) {
-      ElfW(Sym) symbol{};
-      std::memcpy(&symbol, symbolBytes.data() + at, sizeof symbol);
-      if (symbol.st_shndx != SHN_UNDEF || symbol.st_name == 0) continue;
-      if (symbol.st_name >= sections[section.sh_link].sh_size) {
-        fail(path, "a symbol name is out of range", nullptr);
-      }
-      const std::string name = reinterpret_cast<const char*>(symbolNames.data()) + symbol.st_name;
-      if (!allowedImport(name, profiled)) {
-        refused += "\n  - " + readable(name) + ": " + whyRefused(name);
-      }
-    }
+    forEachSymbol(
+        section, "dynamic symbols", [&](const ElfW(Sym) & symbol, const std::string& name) {
+          if (symbol.st_shndx != SHN_UNDEF || allowedImport(name, profiled)) return;
+          refused +=
+              "\n  - " + readable(name) + ": " + whyRefused(name, symbolType(symbol) == STT_TLS);
+        });
   }
   std::fclose(file);
   if (!refused.empty()) refuse(path, "it imports what a restored library may not use:" + refused);
@@ -468,9 +521,6 @@ LibraryState::LibraryState(const void* inside) {
     if (section.sh_name >= namesSection.sh_size)
       fail(path, "a section name is out of range", nullptr);
     const std::string name = names + section.sh_name;
-    if ((section.sh_flags & SHF_TLS) != 0) {
-      refuse(path, "it has thread-local storage (section " + name + ")");
-    }
     if (name == "__sancov_cntrs" && section.sh_size != 0) {
       edgeCounters_ = reinterpret_cast<unsigned char*>(segments.base + section.sh_addr);
       edgeCounterBytes_ = section.sh_size;

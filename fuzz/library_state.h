@@ -17,8 +17,9 @@
 // allowed to call (a short list of functions that keep no state of their own,
 // and the sanitizers' and libFuzzer's runtimes; library_state.cpp names each
 // with its reason), has thread-local data or a writable section of any other
-// name, stops the process with a message that names the rule and every import
-// at fault, so that state the copy would miss cannot go unnoticed: memory of
+// name, stops the process with a message that names the rule and what is at
+// fault (every such import, the thread-local variables by the file's symbols,
+// the section), so that state the copy would miss cannot go unnoticed: memory of
 // the heap or of mmap, a function-local static's guard, thread-local storage,
 // or state that another library keeps for the model (rand's seed, strtok's
 // place). The file whose sections and imports are read must be the one

@@ -2,8 +2,10 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "callbacks_input.h"
+#include "module_rules.h"
 #include "platform/host/host_runtime.h"
 #include "platform/mx.h"
 
@@ -102,7 +104,11 @@ void malformedCalls(FuzzReader& in, kp::MexGatewayFn gateway, const std::string&
         gateway(nlhs, (selector & 16) ? plhs : nullptr, 1, prhs);
         if (plhs[0] != nullptr) {
           const char* name = kp::textOf(plhs[0]);
-          if (name == nullptr || moduleName != name) __builtin_trap();
+          if (name == nullptr || moduleName != name) {
+            trapOnModuleRule(ModuleRule::NameQueryAnswersModule,
+                             std::string("answered ") + (name != nullptr ? name : "no text") +
+                                 ", expected " + moduleName);
+          }
           kp::destroyArray(plhs[0]);
         }
         break;
@@ -111,7 +117,16 @@ void malformedCalls(FuzzReader& in, kp::MexGatewayFn gateway, const std::string&
     kp::destroyArray(method);
     kp::destroyArray(handle);
     kp::destroyArray(other);
-    if (!unchanged(before, *s) || kp::liveArrayCount() != arrays) __builtin_trap();
+    if (!unchanged(before, *s)) {
+      trapOnModuleRule(ModuleRule::MalformedCallChangesNothing,
+                       "call kind " + std::to_string(selector & 7));
+    }
+    if (kp::liveArrayCount() != arrays) {
+      trapOnModuleRule(ModuleRule::MalformedCallLeavesNoArray,
+                       "call kind " + std::to_string(selector & 7) + ": " +
+                           std::to_string(kp::liveArrayCount()) + " arrays live, " +
+                           std::to_string(arrays) + " before the call");
+    }
   }
 }
 

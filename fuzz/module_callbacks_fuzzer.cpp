@@ -54,6 +54,7 @@
 #include "harness/reference_inverter.h"
 #include "library_state.h"
 #include "malformed_calls.h"
+#include "module_rules.h"
 #include "output_properties.h"
 #include "platform/host/block_host.h"
 #include "platform/host/host_runtime.h"
@@ -69,10 +70,10 @@
 
 namespace {
 
-// Outputs calls of one input, both simulations together: enough for a fault
-// held for 50 steps and released after 219 more, and for two of the averages
-// taken every 1000th run step. Each input runs twice, so an input costs at
-// most twice this many steps.
+// Outputs calls of one run of an input, both simulations together: enough for
+// a fault held for 50 steps and released after 219 more, and for two of the
+// averages taken every 1000th run step. Each input runs twice, so an input
+// costs at most twice this many steps.
 constexpr int32_t kMaxSteps = 3000;
 // Step operations per simulation.
 constexpr int32_t kMaxStepOps = 8;
@@ -90,7 +91,8 @@ const LibraryState* gLoadState = nullptr;
 
 // One run of the input: which run it is, the steps it has left, and the
 // outputs of every served step (a step of a started block that set no error
-// status), five per step. The first run records them, the second compares.
+// status), kOutputPortCount per step. The first run records them, the second
+// compares.
 struct InputRun {
   int32_t number = 1;  // 1 or 2
   int32_t stepsLeft = kMaxSteps;
@@ -139,11 +141,9 @@ struct InputRun {
 
 void reportStep(const char* property, const double* settings, const double* before,
                 const double* after) {
-  std::fprintf(stderr,
-               "step output check: %s\n  command %.17g\n  outputs before %.17g %.17g "
-               "%.17g %.17g %.17g\n  outputs after  %.17g %.17g %.17g %.17g %.17g\n",
-               property, settings[0], before[0], before[1], before[2], before[3], before[4],
-               after[0], after[1], after[2], after[3], after[4]);
+  std::fprintf(stderr, "step output check: %s\n  command %.17g\n", property, settings[0]);
+  printOutputs("before", before);
+  printOutputs("after ", after);
 }
 
 // One outputs call as the step's task byte chose it. False when the step
@@ -163,7 +163,10 @@ bool outputsStep(kp::ModuleCallbacks& block, SimStruct* s, BlockSignals& signals
   if (signals.nullPorts != 0) {
     // Some port had no signal: the step stops with an error status naming one.
     if (s->errorStatus == nullptr || std::strstr(s->errorStatus, "has no signal") == nullptr) {
-      __builtin_trap();
+      char detail[96];
+      std::snprintf(detail, sizeof detail, "ports without signal 0x%04x, error status %s",
+                    signals.nullPorts, s->errorStatus != nullptr ? s->errorStatus : "none");
+      trapOnModuleRule(ModuleRule::MissingSignalNamed, detail);
     }
     return false;
   }
@@ -238,7 +241,8 @@ void startSecondBlock(bool firstServed) {
   const bool started = simulation.setUp(error);
   if (firstServed &&
       (started || error.find(gModuleName + " already serves another block") == std::string::npos)) {
-    __builtin_trap();
+    trapOnModuleRule(ModuleRule::SecondBlockRefused,
+                     started ? "the second block started" : "refused with: " + error);
   }
   simulation.terminate();
 }
@@ -278,12 +282,19 @@ void simulate(FuzzReader& in, kp::BlockHost& host, kp::ModuleCallbacks& block,
   block.start(s);
   const bool served = s->userData != nullptr;
   // A started block has the ports it declared, whatever the host retyped.
-  if (served && !kp::checkBlockInterface(host, why)) __builtin_trap();
+  if (served && !kp::checkBlockInterface(host, why)) {
+    trapOnModuleRule(ModuleRule::StartedBlockKeepsInterface, why);
+  }
   if (choice.more & kMoreSecondBlock) startSecondBlock(served);
   runSteps(in, block, s, signals, checker, run);
   if (choice.flags & kFlagMalformedCalls) malformedCalls(in, gateway, gModuleName, s);
   block.terminate(s);
-  if (kp::liveAllocationCount() != memory) __builtin_trap();
+  const int64_t liveMemory = kp::liveAllocationCount();
+  if (liveMemory != memory) {
+    trapOnModuleRule(ModuleRule::BlockMemoryGivenBack,
+                     "the host holds " + std::to_string(liveMemory) + " blocks of memory, " +
+                         std::to_string(memory) + " before the simulation");
+  }
 }
 
 // One run of the whole input on the module at load state.
@@ -311,7 +322,11 @@ void runInput(FuzzReader in, InputRun& run) {
     simulate(in, host, block, plans, choice, checker, run);
   }
   // Every array the module made, and every answer of its MATLAB call, is freed.
-  if (kp::liveArrayCount() != arrays) __builtin_trap();
+  const int64_t liveArrays = kp::liveArrayCount();
+  if (liveArrays != arrays) {
+    trapOnModuleRule(ModuleRule::ArraysDestroyed, std::to_string(liveArrays) + " arrays live, " +
+                                                      std::to_string(arrays) + " before the input");
+  }
   run.finish();
 }
 

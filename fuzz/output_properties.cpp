@@ -1,6 +1,7 @@
 #include "output_properties.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -255,6 +256,12 @@ void trapOnProperty(Property property) {
   __builtin_trap();
 }
 
+void printOutputs(const char* label, const double* outputs) {
+  std::fprintf(stderr, "  outputs %s", label);
+  for (int32_t i = 0; i < kOutputPortCount; ++i) std::fprintf(stderr, " %.17g", outputs[i]);
+  std::fprintf(stderr, "\n");
+}
+
 bool insideCurrentCircle(double d, double q, double currentLimit) {
   double limit = 0.0;
   if (currentLimit >= kLargestLimit) {
@@ -271,10 +278,10 @@ Property OutputChecker::check(const StepSignals& in, const double* before, const
   const double* settings = in.settings;
   const double command = settings[kCommand];
   if (command == 0.0) {  // reset, -0.0 too
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < kSetpointOutputCount; ++i) {
       if (!isPositiveZero(after[i])) return Property::ResetZeroesSetpoints;
     }
-    if (!sameBits(&after[4], &before[4], 1)) return Property::ResetKeepsFlag;
+    if (!sameBits(&after[kFlagOutput], &before[kFlagOutput], 1)) return Property::ResetKeepsFlag;
     const double* specification = in.specification;
     ready_ = truncatesToAtLeast(specification[kRatedPower], 3.0) &&
              truncatesToAtLeast(specification[kCurrentRange], 2.0) &&
@@ -282,7 +289,7 @@ Property OutputChecker::check(const StepSignals& in, const double* before, const
     return Property::None;
   }
   if (command == 2.0) {
-    if (!sameBits(after, before, 5)) return Property::ConfigureWritesNothing;
+    if (!sameBits(after, before, kOutputPortCount)) return Property::ConfigureWritesNothing;
     if (selectsReactiveModeOneToSeven(settings[kReactivePowerMode])) otherReactiveMode_ = true;
     // The preset (10) and every selector other than 0 choose a calculation.
     lastChoseCalculation_ = truncatesToNonZero(settings[kFrtCalculationMode]);
@@ -291,7 +298,7 @@ Property OutputChecker::check(const StepSignals& in, const double* before, const
   }
   if (command != 1.0) {
     // Every value that is no command, NaN included, does nothing.
-    if (!sameBits(after, before, 5)) return Property::NoCommandWritesNothing;
+    if (!sameBits(after, before, kOutputPortCount)) return Property::NoCommandWritesNothing;
     return Property::None;
   }
   return checkRun(in, after);
@@ -317,20 +324,20 @@ Property OutputChecker::checkFaultDetection(const StepSignals& in, double flag) 
 Property OutputChecker::checkRun(const StepSignals& in, const double* after) {
   const double* specification = in.specification;
   if (!ready_) {
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < kOutputPortCount; ++i) {
       if (!isPositiveZero(after[i])) {
         return Property::NotReadyWritesZeros;
       }
     }
     return Property::None;
   }
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < kSetpointOutputCount; ++i) {
     // The fault calculations' 32-bit set-points, the normal path's 16-bit ones.
     if (!integerWithin(after[i], -2147483648.0, 2147483647.0)) {
       return Property::SetpointsAreInt32;
     }
   }
-  const double flag = after[4];
+  const double flag = after[kFlagOutput];
   if (rules_.constructorDefaults) {
     const Property detection = checkFaultDetection(in, flag);
     if (detection != Property::None) return detection;

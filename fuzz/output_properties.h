@@ -12,6 +12,17 @@
 #include <cstdint>
 
 #include "model_library_api.h"
+#include "src/sfunction/block_ports.h"
+
+// The outputs by their meaning: the set-points first, the flag last.
+constexpr int32_t kSetpointOutputCount = 4;  // outputs 0 to 3
+constexpr int32_t kFlagOutput = 4;
+static_assert(kFlagOutput == kSetpointOutputCount && kOutputPortCount == kSetpointOutputCount + 1,
+              "four set-points, then the fault ride-through flag, as the properties read them");
+
+// Writes "  outputs <label> " and the kOutputPortCount outputs to standard
+// error, each with all its digits, on one line.
+void printOutputs(const char* label, const double* outputs);
 
 // Every rule a fuzz target checks: the outputs' properties (OutputChecker),
 // a second run that must repeat the first one bit for bit (step_program.h,

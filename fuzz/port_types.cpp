@@ -3,11 +3,16 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "src/sfunction/block_ports.h"
+
 namespace {
+
+// The port indices of the input, -2 to 17, span the host's room of 16 ports.
+static_assert(kp::kMaxPorts == 16, "the input's port indices (-2 to 17) span the host's ports");
 
 int32_t portIndex(FuzzReader& in) {
   const uint8_t b = in.byte();
-  return b == 0xFF ? in.i32() : b % 20 - 2;  // -2 to 17 spans the room of 16 ports
+  return b == 0xFF ? in.i32() : b % 20 - 2;
 }
 
 int32_t proposedType(FuzzReader& in, uint8_t selector, kp::BlockHost& host, bool output,
@@ -22,9 +27,9 @@ int32_t proposedType(FuzzReader& in, uint8_t selector, kp::BlockHost& host, bool
     case 2:
       return kp::kTypeDynamic;
     case 3:
-      return host.registeredBusType("QOR_UserSettings");
+      return host.registeredBusType(kSettingsBus);
     case 4:
-      return host.registeredBusType("InverterSpecification");
+      return host.registeredBusType(kSpecificationBus);
     case 5:
       return kp::kTypeInvalid;
     case 6:

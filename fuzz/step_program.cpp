@@ -39,12 +39,30 @@ constexpr double kRunCommand = 1.0;
 // positive-sequence magnitude and fault voltage); 31: all three
 // negative-sequence values. The positions are what the committed seeds mean:
 // a port whose width or element count changes (block_ports.h) needs a new
-// decision on them, which the assertion below asks for.
+// decision on them, which the assertions below ask for. The table in inputAt
+// names every element of the ports as they are now, and a change that kept
+// the number of positions (one port wider, another narrower) would move the
+// positions after it without another assertion failing.
 constexpr uint32_t kPositionCount = 32;
+constexpr uint32_t kGridVoltagePosition = 30;
+constexpr uint32_t kNegativeSequencePosition = 31;
 static_assert(kPositionCount == (kSettingsElementCount - 1) + kDoubleInputElementCount +
                                     kSpecificationElementCount + 2,
               "every input element but the command has one position, and two positions "
               "change several");
+static_assert(kGridVoltagePosition == kPositionCount - 2 &&
+                  kNegativeSequencePosition == kPositionCount - 1,
+              "the two positions that change several values come last");
+constexpr bool inputAtCoversThePorts() {
+  constexpr int32_t kWidths[kDoubleInputPortCount] = {1, 3, 1, 3, 3, 1};
+  for (int32_t i = 0; i < kDoubleInputPortCount; ++i) {
+    if (kDoubleInputWidths[i] != kWidths[i]) return false;
+  }
+  return kSettingsElementCount == 9 && kSpecificationElementCount == 10;
+}
+static_assert(inputAtCoversThePorts(),
+              "inputAt's table is written for 9 settings, double inputs of widths 1, 3, 1, 3, "
+              "3, 1 and 10 specification elements: decide the positions anew");
 
 // The one value at `position` (30 and 31: the first of the values they change).
 double* inputAt(kp::StepInputs& in, uint32_t position) {
@@ -71,11 +89,11 @@ double* inputAt(kp::StepInputs& in, uint32_t position) {
 }
 
 void setInputAt(kp::StepInputs& in, uint32_t position, double value) {
-  if (position == 30) {
+  if (position == kGridVoltagePosition) {
     for (double& v : in.phaseVoltages) v = value;
     in.positiveSequenceVoltage[0] = value;
     in.positiveSequenceVoltage[1] = value;
-  } else if (position == 31) {
+  } else if (position == kNegativeSequencePosition) {
     for (double& v : in.negativeSequenceVoltage) v = value;
   } else {
     *inputAt(in, position) = value;
@@ -94,9 +112,9 @@ double readValue(FuzzReader& reader, double present) {
   return reader.rawDouble();
 }
 
-// The outputs of every step of the first run, five per step, compared bit for
-// bit with the second run's. At most kMaxSteps steps: 1 MB, kept between
-// inputs.
+// The outputs of every step of the first run, kOutputPortCount per step,
+// compared bit for bit with the second run's. At most kMaxSteps steps: 1 MB,
+// kept between inputs.
 std::vector<double>& recordedOutputs() {
   static std::vector<double> outputs;
   return outputs;
@@ -115,7 +133,7 @@ class StepRunner {
 
   void step(double command) {
     in.settings[0] = command;
-    double before[5];
+    double before[kOutputPortCount];
     std::memcpy(before, out_, sizeof before);
     model_.step(in.settings, in.powerSetpoint, in.phaseVoltages, in.gridFrequency,
                 in.positiveSequenceVoltage, in.negativeSequenceVoltage, in.activePower,
@@ -128,8 +146,9 @@ class StepRunner {
       const StepSignals signals{in.settings, in.specification, in.positiveSequenceVoltage[0],
                                 in.negativeSequenceVoltage[0]};
       what = checker_.check(signals, before, out_);
-      recorded.insert(recorded.end(), out_, out_ + 5);
-    } else if (std::memcmp(&recorded[static_cast<size_t>(steps) * 5], out_, sizeof out_) != 0) {
+      recorded.insert(recorded.end(), out_, out_ + kOutputPortCount);
+    } else if (std::memcmp(&recorded[static_cast<size_t>(steps) * kOutputPortCount], out_,
+                           sizeof out_) != 0) {
       what = Property::SecondRunRepeatsFirst;
     }
     if (what != Property::None) {
@@ -147,7 +166,9 @@ class StepRunner {
   OutputChecker checker_;
   int32_t run_;
   StepViolation* violation_;
-  double out_[5] = {};  // the host keeps its outputs between steps
+  // The step function writes each output through a pointer of its own.
+  static_assert(kOutputPortCount == 5, "one argument of ModelLibraryApi::step per output");
+  double out_[kOutputPortCount] = {};  // the host keeps its outputs between steps
 };
 
 // One run of the program; false at the first violation.
@@ -202,13 +223,10 @@ bool runOnce(StepModels& models, FuzzReader reader, const OutputRules& rules, St
 }  // namespace
 
 void printViolation(const StepViolation& v) {
-  std::fprintf(stderr,
-               "step output check: %s\n  run %d, step %d, command %.17g\n"
-               "  outputs before %.17g %.17g %.17g %.17g %.17g\n"
-               "  outputs after  %.17g %.17g %.17g %.17g %.17g\n",
-               propertyName(v.what), v.run, v.step, v.command, v.before[0], v.before[1],
-               v.before[2], v.before[3], v.before[4], v.after[0], v.after[1], v.after[2],
-               v.after[3], v.after[4]);
+  std::fprintf(stderr, "step output check: %s\n  run %d, step %d, command %.17g\n",
+               propertyName(v.what), v.run, v.step, v.command);
+  printOutputs("before", v.before);
+  printOutputs("after ", v.after);
 }
 
 void trapOnViolation(const StepViolation& violation) {
@@ -220,7 +238,7 @@ bool runStepProgram(StepModels& models, const FuzzReader& reader, const OutputRu
                     StepSetUp setUp, StepViolation* violation) {
   std::vector<double>& recorded = recordedOutputs();
   recorded.clear();
-  recorded.reserve(static_cast<size_t>(kMaxSteps) * 5);
+  recorded.reserve(static_cast<size_t>(kMaxSteps) * kOutputPortCount);
   bool passed = runOnce(models, reader, rules, setUp, 1, violation);
   models.close();
   if (!passed) return false;

@@ -25,6 +25,7 @@
 #include "fuzz_reader.h"
 #include "model_library_api.h"
 #include "output_properties.h"
+#include "src/sfunction/block_ports.h"
 
 // What runs before the program: nothing, or the reference inverter's reset
 // command (9000 W, current range 50000, 230.0 V, 50 Hz), or that and its
@@ -41,8 +42,8 @@ struct StepViolation {
   int32_t run;   // 1 or 2
   int32_t step;  // counted from 1, set-up included
   double command;
-  double before[5];
-  double after[5];
+  double before[kOutputPortCount];
+  double after[kOutputPortCount];
 };
 
 // Writes the violation to standard error.

@@ -24,6 +24,7 @@
 
 #include "control/current_setpoints.h"
 #include "control/inverter_model.h"
+#include "module_rules.h"
 #include "output_properties.h"
 #include "step_program.h"
 
@@ -477,6 +478,17 @@ TEST(PropertyNames, AreDistinct) {
     EXPECT_TRUE(names.insert(name).second) << "property " << p << ": " << name;
   }
   EXPECT_EQ(names.count(propertyName(static_cast<Property>(200))), 0u);
+}
+
+// The module target's rules towards its host (module_rules.h) are reported by
+// name too, each with a name of its own.
+TEST(ModuleRuleNames, AreDistinct) {
+  std::set<std::string> names;
+  for (size_t r = 0; r <= static_cast<size_t>(kLastModuleRule); ++r) {
+    const std::string name = moduleRuleName(static_cast<ModuleRule>(r));
+    EXPECT_TRUE(names.insert(name).second) << "rule " << r << ": " << name;
+  }
+  EXPECT_EQ(names.count(moduleRuleName(static_cast<ModuleRule>(200))), 0u);
 }
 
 // Every rule that a fuzz target traps on has its broken case above.

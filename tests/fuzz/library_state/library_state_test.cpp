@@ -110,6 +110,19 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{"FunctionLocalStatic", KELVARA_FIXTURE_LOCAL_STATIC,
                               "a function-local static built at first use"},
                       Refusal{"ThreadLocal", KELVARA_FIXTURE_THREAD_LOCAL, "thread-local storage"},
+                      // Each thread-local variable by name: from the symbol table, exported
+                      // or not, and from the dynamic symbols where the table is stripped;
+                      // where no symbol names one, the refusal says so.
+                      Refusal{"ThreadLocalNamed", KELVARA_FIXTURE_THREAD_LOCAL,
+                              "  - fixture::perThread (_ZN7fixture9perThreadE)"},
+                      Refusal{"ThreadLocalOfInternalLinkageNamed", KELVARA_FIXTURE_THREAD_LOCAL,
+                              "  - (anonymous namespace)::hiddenPerThread"},
+                      Refusal{"ThreadLocalNamedWithoutSymbolTable",
+                              KELVARA_FIXTURE_THREAD_LOCAL_STRIPPED,
+                              "  - fixture::perThread (_ZN7fixture9perThreadE)"},
+                      Refusal{"ThreadLocalWithoutName", KELVARA_FIXTURE_THREAD_LOCAL_UNNAMED,
+                              "thread-local storage (a PT_TLS segment): no symbol names its "
+                              "variables"},
                       Refusal{"UnknownWritableSection", KELVARA_FIXTURE_UNKNOWN_SECTION,
                               "writable section of unknown contents, kelvara_extra_state"},
                       // Calls of the C library that keep state of their own, out of the
