@@ -17,8 +17,10 @@
 #include <io.h>
 #endif
 
+// The module loaded without --module: the path of the build's first module,
+// which only the build knows (platform/sim/CMakeLists.txt sets it).
 #ifndef KELVARA_DEFAULT_MODULE
-#define KELVARA_DEFAULT_MODULE "KelvaraInverter_SFunction1.mexa64"
+#error "KELVARA_DEFAULT_MODULE (the path of the module loaded without --module) is not set"
 #endif
 
 namespace {

@@ -1,6 +1,6 @@
 # Fails unless the Windows module MODULE is named EXPECTED_FILE, its export
-# table holds exactly mexFunction and mexfilerequiredapiversion, and every DLL
-# it imports is a system DLL of Windows itself (no compiler runtime DLL such as
+# table holds exactly mexFunction and mexfilerequiredapiversion, and it imports
+# no DLL but KERNEL32.dll and msvcrt.dll (no compiler runtime DLL such as
 # libstdc++-6.dll, libgcc_s_seh-1.dll or libwinpthread-1.dll, which a machine
 # without MinGW lacks). With STRIPPED set the module must carry no symbols.
 # Reads the tables with OBJDUMP -p on the build machine.
@@ -41,16 +41,20 @@ if(NOT exports STREQUAL "mexFunction;mexfilerequiredapiversion")
   message(FATAL_ERROR "${file_name} exports: ${exports}")
 endif()
 
-# The system DLLs a module may import: the kernel and the C runtime that comes
-# with Windows (msvcrt, or the universal C runtime and its API sets).
-set(allowed "^(kernel32\\.dll|msvcrt\\.dll|ucrtbase\\.dll|api-ms-win-crt-[a-z0-9-]+\\.dll)$")
+# The DLLs a module may import: the kernel and msvcrt.dll, the C runtime that
+# every 64-bit Windows carries and the one Debian's MinGW-w64 links. A module
+# that imports the universal C runtime instead (ucrtbase.dll or its API sets
+# api-ms-win-crt-*.dll, from a MinGW-w64 built for that runtime) is not the
+# module delivered here and fails: it needs a Windows that carries that runtime.
+set(allowed "^(kernel32\\.dll|msvcrt\\.dll)$")
 if(NOT imports)
   message(FATAL_ERROR "${file_name} has no import table")
 endif()
 foreach(dll IN LISTS imports)
   string(TOLOWER "${dll}" lower)
   if(NOT lower MATCHES "${allowed}")
-    message(FATAL_ERROR "${file_name} imports ${dll}, which is not a system DLL; imports: ${imports}")
+    message(FATAL_ERROR "${file_name} imports ${dll}; a module may import only KERNEL32.dll "
+      "and msvcrt.dll; imports: ${imports}")
   endif()
 endforeach()
 
