@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <iterator>
+
+#include "src/control/bus_elements.h"
 
 // The block's ports as mdlInitializeSizes declares them and the run-time
 // callbacks rely on them: input 0 the bus QOR_UserSettings, inputs 1 to 6
@@ -24,9 +27,11 @@ constexpr int32_t kOutputWidth = 1;
 constexpr const char* kSettingsBus = "QOR_UserSettings";
 constexpr const char* kSpecificationBus = "InverterSpecification";
 
-// One scalar double per bus element.
-constexpr int32_t kSettingsElementCount = 9;        // QOR_UserSettings
-constexpr int32_t kSpecificationElementCount = 10;  // InverterSpecification
+// One scalar double per bus element, as many as the model's tables name.
+constexpr int32_t kSettingsElementCount =  // QOR_UserSettings
+    static_cast<int32_t>(std::size(bus_elements::kSettingsNames));
+constexpr int32_t kSpecificationElementCount =  // InverterSpecification
+    static_cast<int32_t>(std::size(bus_elements::kSpecificationNames));
 
 // The doubles of input ports 1 to 6 together: their widths added up.
 constexpr int32_t kDoubleInputElementCount = [] {
