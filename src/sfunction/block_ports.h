@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <iterator>
 
 #include "src/control/bus_elements.h"
 
@@ -28,10 +27,14 @@ constexpr const char* kSettingsBus = "QOR_UserSettings";
 constexpr const char* kSpecificationBus = "InverterSpecification";
 
 // One scalar double per bus element, as many as the model's tables name.
+// Counted with sizeof, not std::size: this header reaches the block's
+// callbacks, and <iterator> there changes the code MinGW-w64 builds for them.
 constexpr int32_t kSettingsElementCount =  // QOR_UserSettings
-    static_cast<int32_t>(std::size(bus_elements::kSettingsNames));
+    static_cast<int32_t>(sizeof bus_elements::kSettingsNames /
+                         sizeof bus_elements::kSettingsNames[0]);
 constexpr int32_t kSpecificationElementCount =  // InverterSpecification
-    static_cast<int32_t>(std::size(bus_elements::kSpecificationNames));
+    static_cast<int32_t>(sizeof bus_elements::kSpecificationNames /
+                         sizeof bus_elements::kSpecificationNames[0]);
 
 // The doubles of input ports 1 to 6 together: their widths added up.
 constexpr int32_t kDoubleInputElementCount = [] {
