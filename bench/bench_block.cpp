@@ -20,6 +20,7 @@
 namespace {
 
 using bench::dipInputs;
+using bench::kDipSettleSteps;
 using bench::nominalInputs;
 using bench::startUp;
 
@@ -38,7 +39,7 @@ void BM_ModelStep_Normal(benchmark::State& state) {
   runDirect(state, nominalInputs(1.0), 0);
 }
 void BM_ModelStep_Fault(benchmark::State& state) {
-  runDirect(state, dipInputs(), 20);
+  runDirect(state, dipInputs(), kDipSettleSteps);
 }
 
 // A block of the loaded module, set up and started by the stand-in host.
@@ -83,7 +84,7 @@ void BM_MdlOutputs_Normal(benchmark::State& state) {
   runModule(state, nominalInputs(1.0), 0);
 }
 void BM_MdlOutputs_Fault(benchmark::State& state) {
-  runModule(state, dipInputs(), 20);
+  runModule(state, dipInputs(), kDipSettleSteps);
 }
 
 void BM_Scenario_StartupVoltageDip(benchmark::State& state) {

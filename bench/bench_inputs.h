@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "harness/example_inverter.h"
+#include "harness/reference_inverter.h"
 #include "platform/host/step_inputs.h"
+#include "src/control/bus_elements.h"
 
 namespace bench {
 
@@ -16,15 +18,11 @@ namespace bench {
 constexpr double kNominalVoltage = example_inverter::kNominalVoltage;
 constexpr double kDipVoltage = kNominalVoltage * 80 / 100;  // 80 % of nominal: 1840
 
-// The example's settings with the given command (0 reset, 2 configure, 1 run):
-// reactive mode 0 (cos phi = 1), fixed cos phi 1000, fixed relative and
-// absolute reactive power 0, fault ride-through preset (10), k-factor 2.0
-// (2000), power ramp 200 % per 1000 steps (200000), reactive time constant
-// 100 steps; full power set-point (0.001 % of rated power) on the nominal grid,
-// measured active power 5000 W.
+// The reference inverter's settings of nominal operation with the given
+// command (0 reset, 2 configure, 1 run), its full power set-point
+// (harness/reference_inverter.h), the example's specification and nominal
+// grid, and a measured active power of 5000 W.
 inline kp::StepInputs nominalInputs(double command) {
-  const double settings[] = {command, 0, 1000, 0, 0, 10, 2000, 200000, 100};
-  const double powerSetpoint[] = {100000};
   const double phaseVoltages[] = {kNominalVoltage, kNominalVoltage, kNominalVoltage};
   const double gridFrequency[] = {example_inverter::kNominalFrequency};
   // Magnitude, the fault calculation's voltage, unused.
@@ -32,9 +30,10 @@ inline kp::StepInputs nominalInputs(double command) {
   const double negativeSequenceVoltage[] = {0, 0, 0};
   const double activePower[] = {5000};
   kp::StepInputs in;
-  kp::copyInput(in.settings, settings);
+  kp::copyInput(in.settings, reference_inverter::kRunSettings);
+  in.settings[settings_index::kCommand] = command;
   kp::copyInput(in.specification, example_inverter::kSpecification);
-  kp::copyInput(in.powerSetpoint, powerSetpoint);
+  kp::copyInput(in.powerSetpoint, reference_inverter::kPowerSetpoint);
   kp::copyInput(in.phaseVoltages, phaseVoltages);
   kp::copyInput(in.gridFrequency, gridFrequency);
   kp::copyInput(in.positiveSequenceVoltage, positiveSequenceVoltage);
@@ -53,6 +52,9 @@ inline kp::StepInputs dipInputs() {
   kp::copyInput(in.positiveSequenceVoltage, positiveSequenceVoltage);
   return in;
 }
+
+// Run steps of the dip before the measured ones, while it settles.
+constexpr int kDipSettleSteps = 20;
 
 // Reset, configure, then 2000 run steps of start-up.
 inline std::vector<kp::StepInputs> startUp() {

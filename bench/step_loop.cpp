@@ -24,9 +24,6 @@
 
 namespace {
 
-// Steps after the start-up and before the loop while the dip settles.
-constexpr int kFaultSettleSteps = 20;
-
 KELVARA_NOINLINE void measuredSteps(const kp::StepInputs& in, kp::StepOutputs& out, long steps) {
   for (long i = 0; i < steps; ++i) directStep(in, out);
 }
@@ -80,7 +77,7 @@ int main(int argc, char** argv) {
   }
   const bool fault = std::strcmp(argv[1], "fault") == 0;
   const kp::StepInputs in = fault ? bench::dipInputs() : bench::nominalInputs(1.0);
-  const int settle = fault ? kFaultSettleSteps : 0;
+  const int settle = fault ? bench::kDipSettleSteps : 0;
   const long steps = std::strtol(argv[3], nullptr, 10);
   if (std::strcmp(argv[2], "module") == 0) return runModule(in, settle, steps);
   return runModel(in, settle, steps);

@@ -45,8 +45,9 @@ void malformedCalls(FuzzReader& in, kp::MexGatewayFn gateway, const std::string&
     const SimStruct before = *s;
     const int64_t arrays = kp::liveArrayCount();
     const uint8_t selector = in.byte();
-    // A block callback's method code, 1 to 9.
-    const double callback = static_cast<double>(in.byte() % 9 + 1);
+    // A block callback's method code.
+    const double callback =
+        static_cast<double>(in.byte() % kp::kCallbackMethodCount + kp::kFirstCallbackMethod);
     mxArray* method = kp::createScalar(callback, runtime);
     mxArray* handle = kp::createHandle(s, runtime);
     mxArray* other = nullptr;
@@ -68,7 +69,9 @@ void malformedCalls(FuzzReader& in, kp::MexGatewayFn gateway, const std::string&
         other =
             kp::createScalar((selector & 8) ? interestingDouble(in) : interestingInt(in), runtime);
         const double code = mxGetScalar(other);
-        if (code >= 0.0 && code <= 9.0 && code == std::trunc(code)) break;  // a valid method
+        if (code >= 0.0 && code < kp::kGatewayMethodCount && code == std::trunc(code)) {
+          break;  // a valid method
+        }
         const mxArray* prhs[2] = {other, handle};
         gateway(0, nullptr, 2, prhs);
         break;

@@ -4,16 +4,18 @@
 #include <cstdio>
 #include <cstring>
 
+#include "src/control/bus_elements.h"
+
 namespace {
 
 // Settings and specification elements the properties read.
-constexpr int kCommand = 0;
-constexpr int kReactivePowerMode = 1;
-constexpr int kFrtCalculationMode = 5;
-constexpr int kRatedPower = 0;
-constexpr int kCurrentRange = 1;
-constexpr int kCurrentLimit = 2;
-constexpr int kNominalVoltage = 7;
+using settings_index::kCommand;
+using settings_index::kFrtCalculationMode;
+using settings_index::kReactivePowerMode;
+using spec_index::kCurrentLimit;
+using spec_index::kCurrentRange;
+using spec_index::kNominalVoltage;
+using spec_index::kRatedPower;
 
 constexpr double kSqrt2 = 1.4142135623730951;
 constexpr double kLargestLimit = 32767.0;  // Q15 of half the current range

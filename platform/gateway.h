@@ -24,9 +24,15 @@ enum class GatewayMethod : int32_t {
   SetDefaultPortDataTypes = 5,
   SetWorkWidths = 6,
   Start = 7,
-  Outputs = 8,  // task identifier
-  Terminate = 9,
+  Outputs = 8,    // task identifier
+  Terminate = 9,  // the last method: the counts below end with it
 };
+
+// The method codes run from 0 to kGatewayMethodCount - 1; those of the block's
+// callbacks from kFirstCallbackMethod on.
+constexpr int32_t kGatewayMethodCount = static_cast<int32_t>(GatewayMethod::Terminate) + 1;
+constexpr int32_t kFirstCallbackMethod = static_cast<int32_t>(GatewayMethod::InitializeSizes);
+constexpr int32_t kCallbackMethodCount = kGatewayMethodCount - kFirstCallbackMethod;
 
 using MexGatewayFn = void (*)(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
 using ApiVersionFn = void (*)(uint32_t* releaseCode, uint32_t* interfaceVersion);

@@ -112,7 +112,7 @@ ModuleCallbacks::ModuleCallbacks(const LoadedModule& module, SimStruct* s)
       handle_(createHandle(s, runtime_)),
       taskZero_(createScalar(0, runtime_)),
       boundCarried_(s->runtime) {
-  for (int m = 0; m < 10; ++m) methods_[m] = createScalar(m, runtime_);
+  for (int m = 0; m < kGatewayMethodCount; ++m) methods_[m] = createScalar(m, runtime_);
 }
 
 ModuleCallbacks::~ModuleCallbacks() {

@@ -70,7 +70,7 @@ class ModuleCallbacks : public BlockCallbacks {
   SimStruct* bound_;
   const HostRuntime* runtime_;  // of the bound block
   mxArray* handle_;
-  mxArray* methods_[10];
+  mxArray* methods_[kGatewayMethodCount];  // one scalar per method code
   mxArray* taskZero_;
   const HostRuntime* boundCarried_;  // the bound structure's runtime field then (null: default)
 };

@@ -1,6 +1,7 @@
 // kelvara-sim: loads a KelvaraInverter_SFunction<N> module and runs it on a
 // scenario file the way the Simulink host runs the block.
 #include <cerrno>
+#include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -29,6 +30,8 @@ constexpr int kExitOk = 0;
 constexpr int kExitSimulation = 1;  // module or block failure
 constexpr int kExitUsage = 2;       // bad command line or scenario file
 
+// The help, in three parts around two values that come from the scenario
+// reader and the output writer; a test holds its column names to the reader's.
 const char* const kHelp =
     R"(Usage: kelvara-sim [--module PATH] [--name NAME] [-o FILE] SCENARIO
 
@@ -60,21 +63,27 @@ Scenario file (CSV):
       units), spareValue, cosPhiUnity, cosPhiMin (0.001), cosPhiMinCurrent
       (0.001), nominalVoltage (0.1 V), nominalFrequency (mHz), auxiliaryValue
     measurements:
-      powerSetpoint (0.001 % of rated power), phaseVoltages[0] .. [2] (0.1 V),
-      gridFrequency (mHz), positiveSequenceVoltage[0] .. [2] (0.1 V),
-      negativeSequenceVoltage[0] .. [2] (0.1 V), activePower (W)
+      powerSetpoint (0.001 % of rated power), phaseVoltages[0],
+      phaseVoltages[1], phaseVoltages[2] (0.1 V), gridFrequency (mHz),
+      positiveSequenceVoltage[0], positiveSequenceVoltage[1],
+      positiveSequenceVoltage[2] (0.1 V), negativeSequenceVoltage[0],
+      negativeSequenceVoltage[1], negativeSequenceVoltage[2] (0.1 V),
+      activePower (W)
   A cell holds a number as C's strtod reads it (nan and inf included). An
   empty cell repeats the value of the row above.
   These are errors, and nothing is simulated: a missing, unknown or repeated
   column; a row with more or fewer cells than the header; a bad number; an
   empty cell in the first data row; a steps value that is not a whole number
-  from 1 to 2147483647; a file with no header row or with no data rows. The
+  from 1 to )";
+// Here the largest steps value (kMaxStepsPerRow).
+const char* const kHelpAfterStepsLimit = R"(; a file with no header row or with no data rows. The
   message names the file, the line and, where one column is at fault, the
   column.
 
 Output (CSV):
-  step,activeCurrentSetpoint,reactiveCurrentSetpoint,negSeqCurrentSetpointA,
-  negSeqCurrentSetpointB,frtActive
+  )";
+// Here the output header (kOutputHeader).
+const char* const kHelpAfterOutputHeader = R"(
   one row per step, step counted from 1, values printed exactly (%.17g); the
   set-points are in Q15 of half the current range, frtActive is 1 during
   fault ride-through. The outputs keep their values between steps.
@@ -111,7 +120,8 @@ int parseArguments(int argc, char** argv, Options& options) {
     const std::string arg = argv[i];
     const bool takesValue = arg == "--module" || arg == "--name" || arg == "-o";
     if (arg == "-h" || arg == "--help") {
-      std::fputs(kHelp, stdout);
+      std::printf("%s%" PRIu32 "%s%s%s", kHelp, kp::kMaxStepsPerRow, kHelpAfterStepsLimit,
+                  kp::kOutputHeader, kHelpAfterOutputHeader);
       return kExitOk;
     }
     if (takesValue) {

@@ -9,38 +9,22 @@
 #include <iterator>
 #include <sstream>
 
+#include "src/control/bus_elements.h"
+
 namespace kp {
 
 namespace {
 
 using SlotFn = double* (*)(StepInputs&);
 
-struct ColumnSlot {
+struct MeasurementColumn {
   const char* name;
   SlotFn slot;
 };
 
+// The columns of the double input ports 1 to 6, element by element.
 // clang-format off
-const ColumnSlot kColumns[] = {
-  {"command",                    [](StepInputs& in) { return &in.settings[0]; }},
-  {"reactivePowerMode",          [](StepInputs& in) { return &in.settings[1]; }},
-  {"fixedCosPhi",                [](StepInputs& in) { return &in.settings[2]; }},
-  {"fixedReactivePowerRel",      [](StepInputs& in) { return &in.settings[3]; }},
-  {"fixedReactivePower",         [](StepInputs& in) { return &in.settings[4]; }},
-  {"frtCalculationMode",         [](StepInputs& in) { return &in.settings[5]; }},
-  {"frtGain",                    [](StepInputs& in) { return &in.settings[6]; }},
-  {"powerSetpointGradient",      [](StepInputs& in) { return &in.settings[7]; }},
-  {"reactiveTimeConstant",       [](StepInputs& in) { return &in.settings[8]; }},
-  {"ratedPower",                 [](StepInputs& in) { return &in.specification[0]; }},
-  {"currentRange",               [](StepInputs& in) { return &in.specification[1]; }},
-  {"currentLimit",               [](StepInputs& in) { return &in.specification[2]; }},
-  {"spareValue",                 [](StepInputs& in) { return &in.specification[3]; }},
-  {"cosPhiUnity",                [](StepInputs& in) { return &in.specification[4]; }},
-  {"cosPhiMin",                  [](StepInputs& in) { return &in.specification[5]; }},
-  {"cosPhiMinCurrent",           [](StepInputs& in) { return &in.specification[6]; }},
-  {"nominalVoltage",             [](StepInputs& in) { return &in.specification[7]; }},
-  {"nominalFrequency",           [](StepInputs& in) { return &in.specification[8]; }},
-  {"auxiliaryValue",             [](StepInputs& in) { return &in.specification[9]; }},
+const MeasurementColumn kMeasurementColumns[] = {
   {"powerSetpoint",              [](StepInputs& in) { return &in.powerSetpoint[0]; }},
   {"phaseVoltages[0]",           [](StepInputs& in) { return &in.phaseVoltages[0]; }},
   {"phaseVoltages[1]",           [](StepInputs& in) { return &in.phaseVoltages[1]; }},
@@ -55,10 +39,30 @@ const ColumnSlot kColumns[] = {
   {"activePower",                [](StepInputs& in) { return &in.activePower[0]; }},
 };
 // clang-format on
-constexpr int32_t kInputColumnCount = static_cast<int32_t>(std::size(kColumns));
-static_assert(kInputColumnCount ==
-                  kSettingsElementCount + kSpecificationElementCount + kDoubleInputElementCount,
-              "one column per element of the block's inputs (block_ports.h)");
+static_assert(static_cast<int32_t>(std::size(kMeasurementColumns)) == kDoubleInputElementCount,
+              "one column per element of the double input ports (block_ports.h)");
+
+// The input columns, each a slot of the header: first the settings' elements,
+// then the specification's, both by their names in element order
+// (bus_elements.h), then the measurements.
+constexpr int32_t kFirstSpecificationSlot = kSettingsElementCount;
+constexpr int32_t kFirstMeasurementSlot = kFirstSpecificationSlot + kSpecificationElementCount;
+constexpr int32_t kInputColumnCount = kFirstMeasurementSlot + kDoubleInputElementCount;
+
+const char* columnName(int32_t slot) {
+  if (slot < kFirstSpecificationSlot) return bus_elements::kSettingsNames[slot];
+  if (slot < kFirstMeasurementSlot) {
+    return bus_elements::kSpecificationNames[slot - kFirstSpecificationSlot];
+  }
+  return kMeasurementColumns[slot - kFirstMeasurementSlot].name;
+}
+
+double* columnValue(StepInputs& in, int32_t slot) {
+  if (slot < kFirstSpecificationSlot) return &in.settings[slot];
+  if (slot < kFirstMeasurementSlot) return &in.specification[slot - kFirstSpecificationSlot];
+  return kMeasurementColumns[slot - kFirstMeasurementSlot].slot(in);
+}
+
 constexpr int32_t kStepsSlot = kInputColumnCount;  // header slot of the steps column
 constexpr int32_t kUnknownSlot = -1;
 
@@ -123,7 +127,7 @@ class Reader {
     for (std::size_t c = 0; c < names.size(); ++c) {
       int32_t slot = kUnknownSlot;
       for (int32_t i = 0; i < kInputColumnCount; ++i) {
-        if (names[c] == kColumns[i].name) slot = i;
+        if (names[c] == columnName(i)) slot = i;
       }
       if (names[c] == kStepsColumn) slot = kStepsSlot;
       if (slot == kUnknownSlot) return failAt(line, c, names[c], "unknown column");
@@ -136,7 +140,7 @@ class Reader {
     }
     for (int32_t i = 0; i < kInputColumnCount; ++i) {
       if (!seen[static_cast<std::size_t>(i)]) {
-        return fail(line, std::string("missing column \"") + kColumns[i].name + "\"");
+        return fail(line, std::string("missing column \"") + columnName(i) + "\"");
       }
     }
     return true;
@@ -168,7 +172,7 @@ class Reader {
           return failAt(line, c, names_[c], "\"" + cell + "\" is not a positive integer");
         }
       } else {
-        *kColumns[slots_[c]].slot(row.inputs) = value;
+        *columnValue(row.inputs, slots_[c]) = value;
       }
     }
     out.rows.push_back(row);
@@ -193,7 +197,7 @@ uint64_t Scenario::totalSteps() const {
 const std::vector<std::string>& scenarioInputColumns() {
   static const std::vector<std::string> names = [] {
     std::vector<std::string> list;
-    for (const ColumnSlot& column : kColumns) list.emplace_back(column.name);
+    for (int32_t i = 0; i < kInputColumnCount; ++i) list.emplace_back(columnName(i));
     return list;
   }();
   return names;

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "control/bus_elements.h"
+
 enum class StepCommand { Reset = 0, Run = 1, Configure = 2 };
 
 // Currents in Q15 of half the current range.
@@ -21,31 +23,8 @@ struct StepValues {
 
 extern StepValues stepValues;
 
-// Index of each element of the settings and specification records.
-namespace settings_index {
-constexpr int kCommand = 0;
-constexpr int kReactivePowerMode = 1;
-constexpr int kFixedCosPhi = 2;
-constexpr int kFixedReactivePowerRel = 3;
-constexpr int kFixedReactivePower = 4;
-constexpr int kFrtCalculationMode = 5;
-constexpr int kFrtGain = 6;
-constexpr int kPowerSetpointGradient = 7;
-constexpr int kReactiveTimeConstant = 8;
-}  // namespace settings_index
-
-namespace spec_index {
-constexpr int kRatedPower = 0;
-constexpr int kCurrentRange = 1;
-constexpr int kCurrentLimit = 2;
-constexpr int kSpareValue = 3;
-constexpr int kCosPhiUnity = 4;
-constexpr int kCosPhiMin = 5;
-constexpr int kCosPhiMinCurrent = 6;
-constexpr int kNominalVoltage = 7;
-constexpr int kNominalFrequency = 8;
-constexpr int kAuxiliaryValue = 9;
-}  // namespace spec_index
+// settings_index and spec_index, the index of each element of the settings
+// and specification records, come with the elements' names (bus_elements.h).
 
 // True when the reset command can apply the specification: rated power of at
 // least 3 W, current range of at least 2 and nominal voltage of at least 1,

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "src/control/bus_elements.h"
+
 // The block's ports as mdlInitializeSizes declares them and the run-time
 // callbacks rely on them: input 0 the bus QOR_UserSettings, inputs 1 to 6
 // doubles, input 7 the bus InverterSpecification (each bus of width 1, one
@@ -24,9 +26,15 @@ constexpr int32_t kOutputWidth = 1;
 constexpr const char* kSettingsBus = "QOR_UserSettings";
 constexpr const char* kSpecificationBus = "InverterSpecification";
 
-// One scalar double per bus element.
-constexpr int32_t kSettingsElementCount = 9;        // QOR_UserSettings
-constexpr int32_t kSpecificationElementCount = 10;  // InverterSpecification
+// One scalar double per bus element, as many as the model's tables name.
+// Counted with sizeof, not std::size: this header reaches the block's
+// callbacks, and <iterator> there changes the code MinGW-w64 builds for them.
+constexpr int32_t kSettingsElementCount =  // QOR_UserSettings
+    static_cast<int32_t>(sizeof bus_elements::kSettingsNames /
+                         sizeof bus_elements::kSettingsNames[0]);
+constexpr int32_t kSpecificationElementCount =  // InverterSpecification
+    static_cast<int32_t>(sizeof bus_elements::kSpecificationNames /
+                         sizeof bus_elements::kSpecificationNames[0]);
 
 // The doubles of input ports 1 to 6 together: their widths added up.
 constexpr int32_t kDoubleInputElementCount = [] {

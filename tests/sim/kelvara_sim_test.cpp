@@ -3,6 +3,7 @@
 // The bundled example's inverter is the harness's.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -285,11 +286,41 @@ TEST(KelvaraSim, NamesAScenarioFileItCannotOpenAndWhy) {
   }
 }
 
+// Where `name` stands in `text` at `from` or after as a whole column name,
+// not as a part of a longer one; npos where it does not.
+std::size_t findColumnName(const std::string& text, const std::string& name, std::size_t from) {
+  const auto partOfName = [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '[' || c == ']';
+  };
+  for (std::size_t at = text.find(name, from); at != std::string::npos;
+       at = text.find(name, at + 1)) {
+    const std::size_t end = at + name.size();
+    if ((at == 0 || !partOfName(text[at - 1])) && (end == text.size() || !partOfName(text[end]))) {
+      return at;
+    }
+  }
+  return std::string::npos;
+}
+
+// The help explains the format with the reader's and the writer's own facts:
+// every input column in the reader's order, the largest steps value and the
+// output header as one line.
 TEST(KelvaraSim, HelpExplainsTheFormat) {
   const ProgramRun run = runSim({"--help"}, "help");
   EXPECT_EQ(run.status, 0);
-  for (const char* text : {"steps", "positiveSequenceVoltage[0]", "strtod", "-o FILE",
-                           "negSeqCurrentSetpointB", "--module"}) {
+  const std::size_t listStart = run.out.find("Required columns");
+  const std::size_t listEnd = run.out.find("A cell holds");
+  ASSERT_NE(listStart, std::string::npos);
+  ASSERT_NE(listEnd, std::string::npos);
+  std::size_t at = listStart;
+  for (const std::string& name : kp::scenarioInputColumns()) {
+    at = findColumnName(run.out, name, at);
+    ASSERT_LT(at, listEnd) << name << ": not in the list, or out of the reader's order";
+  }
+  EXPECT_NE(run.out.find("\n  " + std::string(kp::kOutputHeader) + "\n"), std::string::npos);
+  EXPECT_NE(run.out.find("from 1 to " + std::to_string(kp::kMaxStepsPerRow) + ";"),
+            std::string::npos);
+  for (const char* text : {"steps", "strtod", "-o FILE", "--module"}) {
     EXPECT_NE(run.out.find(text), std::string::npos) << text;
   }
 }
