@@ -25,8 +25,9 @@
 # Wine's debug output is off except its error messages of the channel
 # `virtual`, which hold the one line Wine writes when that start fails
 # ("err:virtual:virtual_alloc_first_teb wine: failed to map the shared user
-# data: c0000018"), so that a run that fails this way says why. A program
-# that Wine did start writes none of them. WINEDEBUG starts with -all: with
+# data: c0000018"), so that a run that fails this way says why; the test
+# programs, which Wine did start, write none of them, so a passing test's
+# output stays as it was. WINEDEBUG starts with -all: with
 # anything else Debian's `wine` launcher prints a hint about a missing 32-bit
 # Wine on every start.
 set -e

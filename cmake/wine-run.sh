@@ -38,12 +38,13 @@
 # in files until it ends, then written out unchanged, the output first; the
 # exit status is the program's. What Wine wrote on a try that is repeated is
 # written out on standard error before the next try, so a program that is
-# never started fails with Wine's own words, each try's. When wine-run.sh is stopped by TERM, INT or
-# HUP (`kill`, `timeout`, Ctrl-C), also one that comes while it is starting
-# the program, it stops the program with TERM, writes out what the program
-# wrote until then, the same way, and exits with 128 + the signal's number
-# (143, 130, 129). CTest's time limit (TIMEOUT) is none of these: it kills
-# with KILL, which no script can catch, and the held outputs are lost.
+# never started fails with Wine's own words, each try's. When wine-run.sh is
+# stopped by TERM, INT or HUP (`kill`, `timeout`, Ctrl-C), also one that comes
+# while it is starting the program, it stops the program with TERM, writes out
+# what the program wrote until then, the same way, and exits with 128 + the
+# signal's number (143, 130, 129). CTest's time limit (TIMEOUT) is none of
+# these: it kills with KILL, which no script can catch, and the held outputs
+# are lost.
 #
 # LAUNCHER is an argument so that the rule can be tested without Wine, with a
 # launcher that runs a script. WINE_RUN_TEST_PAUSE, when set, is a command run
