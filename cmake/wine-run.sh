@@ -10,7 +10,7 @@
 # Wine did not start the program; a run that may have started never is.
 # Standard error then holds nothing but the loader's own lines ("wine: ...",
 # never "wine: Unhandled ...", which Wine writes when a program that did start
-# crashed), and either
+# crashed) and Wine's start-up error below, and either
 #   1. the exit status is 53 and standard output is empty: the loader could
 #      not load the program (a missing file gives `wine: failed to open "...":
 #      c0000135`, a missing DLL gives no line at all), or
@@ -18,7 +18,12 @@
 #      Wine's start.exe, to which Wine hands a file it cannot load as a
 #      program: "Application could not be started, or no application
 #      associated with the specified file." and "ShellExecuteEx failed: ..."
-#      (the last line ends with CR LF).
+#      (the last line ends with CR LF), or
+#   3. the exit status is 1, standard output is empty and standard error has
+#      "err:virtual:virtual_alloc_first_teb wine: failed to map the shared user
+#      data: ...": Wine found the address of the shared user data taken and
+#      ended before it loaded the program (wine-env.sh says when, and lets the
+#      line through).
 # Anything else is the program's own result and is passed on at once. A
 # program that ends silently is no sign: std::abort before any output ends a
 # MinGW program with status 3 and nothing on either stream, a crash with
@@ -31,12 +36,15 @@
 # Standard input reaches the program unchanged (a program that Wine did not
 # start has read none of it). Its standard output and standard error are held
 # in files until it ends, then written out unchanged, the output first; the
-# exit status is the program's. When wine-run.sh is stopped by TERM, INT or
-# HUP (`kill`, `timeout`, Ctrl-C), also one that comes while it is starting
-# the program, it stops the program with TERM, writes out what the program
-# wrote until then, the same way, and exits with 128 + the signal's number
-# (143, 130, 129). CTest's time limit (TIMEOUT) is none of these: it kills
-# with KILL, which no script can catch, and the held outputs are lost.
+# exit status is the program's. What Wine wrote on a try that is repeated is
+# written out on standard error before the next try, so a program that is
+# never started fails with Wine's own words, each try's. When wine-run.sh is
+# stopped by TERM, INT or HUP (`kill`, `timeout`, Ctrl-C), also one that comes
+# while it is starting the program, it stops the program with TERM, writes out
+# what the program wrote until then, the same way, and exits with 128 + the
+# signal's number (143, 130, 129). CTest's time limit (TIMEOUT) is none of
+# these: it kills with KILL, which no script can catch, and the held outputs
+# are lost.
 #
 # LAUNCHER is an argument so that the rule can be tested without Wine, with a
 # launcher that runs a script. WINE_RUN_TEST_PAUSE, when set, is a command run
@@ -101,18 +109,25 @@ cr=$(printf '\r')
 # The lines of start.exe's complaint, and blank ones.
 startComplaint="^(Application could not be started, or no application associated with the specified file\\.|ShellExecuteEx failed: .*)?$cr?\$"
 
+# Wine's start-up error of sign 3.
+firstTeb='^err:virtual:virtual_alloc_first_teb wine: failed to map the shared user data: '
+
 # True when the run in $work carries a sign that Wine did not start the program
 # (see above).
 notStarted() {
   ! LC_ALL=C grep -q '^wine: Unhandled' "$work/err" || return 1
-  ! LC_ALL=C grep -qv '^wine: ' "$work/err" || return 1
+  ! LC_ALL=C grep -v '^wine: ' "$work/err" | LC_ALL=C grep -qv "$firstTeb" || return 1
   case $status in
   53)
     [ ! -s "$work/out" ]
     ;;
   1)
-    LC_ALL=C grep -q '^Application could not be started' "$work/out" &&
-      ! LC_ALL=C grep -qvE "$startComplaint" "$work/out"
+    if [ -s "$work/out" ]; then
+      LC_ALL=C grep -q '^Application could not be started' "$work/out" &&
+        ! LC_ALL=C grep -qvE "$startComplaint" "$work/out"
+    else
+      LC_ALL=C grep -q "$firstTeb" "$work/err"
+    fi
     ;;
   *)
     return 1

@@ -5,11 +5,14 @@
 # "program" is a script that logs every run in the file named by its first
 # argument. A program that ran and failed must fail after one run, whatever it
 # would do on a second, also when it ended without a word; only a run with a
-# sign that Wine did not start it (status 53 and nothing but loader lines, or
-# status 1 and start.exe's complaint) is started again, at most 3 times in all.
-# Every run gets the same standard input; outputs and status of the last run
-# come through unchanged, also when wine-run.sh is stopped by a signal, even
-# one that comes before wine-run.sh has noted the program's process id.
+# sign that Wine did not start it (status 53 and nothing but loader lines,
+# status 1 and start.exe's complaint, or status 1, no output and Wine's error
+# line for the shared user data) is started again, at most 3 times in all.
+# Wine's own error lines, let through by the WINEDEBUG that wine-env.sh sets,
+# reach standard error, also when Wine never starts the program. Every run gets
+# the same standard input; outputs and status of the last run come through
+# unchanged, also when wine-run.sh is stopped by a signal, even one that comes
+# before wine-run.sh has noted the program's process id.
 #
 # With "interrupt" only the case of wine-run.sh stopped by INT (Ctrl-C) runs,
 # and none of the others. A job started in the background ignores INT, and a
@@ -249,6 +252,74 @@ program client_error_status_1 <<'EOF'
 if [ "$runs" -eq 1 ]; then echo 'wine client error:0: write: Bad file descriptor' >&2; exit 1; fi
 EOF
 check client_error_status_1 1 1 0 '' 'wine client error:0: write: Bad file descriptor\n'
+
+# What Wine 8 does when it finds the address of the shared user data taken
+# (0x7ffe0000, see wine-env.sh): its error line on standard error where
+# WINEDEBUG lets error messages of the channel `virtual` through (the last item
+# that names them decides; an empty WINEDEBUG lets them through), then status 1
+# with no output. The programs below that stand in for such a run source this.
+cat >"$scratch/shared_user_data_taken.sh" <<'EOF'
+sharedUserDataTaken() {
+  shown=1
+  oldIfs=$IFS
+  IFS=,
+  for item in ${WINEDEBUG:-}; do
+    case $item in
+    +all | err+all | +virtual | err+virtual) shown=1 ;;
+    -all | err-all | -virtual | err-virtual) shown= ;;
+    esac
+  done
+  IFS=$oldIfs
+  if [ -n "$shown" ]; then
+    echo 'err:virtual:virtual_alloc_first_teb wine: failed to map the shared user data: c0000018' >&2
+  fi
+  exit 1
+}
+EOF
+firstTeb='err:virtual:virtual_alloc_first_teb wine: failed to map the shared user data: c0000018\n'
+
+# Never started: the test fails after 3 tries, with Wine's line of each.
+program never_starts_shared_user_data <<'EOF'
+. "${0%/*}/shared_user_data_taken.sh"
+sharedUserDataTaken
+EOF
+check never_starts_shared_user_data 1 3 3 '' "$firstTeb$firstTeb$firstTeb"
+
+# Not started on the first try, started on the second.
+program shared_user_data_once <<'EOF'
+. "${0%/*}/shared_user_data_taken.sh"
+if [ "$runs" -eq 1 ]; then sharedUserDataTaken; fi
+echo '[  PASSED  ] 1 test.'
+EOF
+check shared_user_data_once 0 2 1 '[  PASSED  ] 1 test.\n' "$firstTeb"
+
+# The same line with output, another status, or another line of the program's
+# own: the program may have run, and it is not started again.
+program shared_user_data_line_after_output <<'EOF'
+if [ "$runs" -eq 1 ]; then
+  echo '[ RUN      ] Suite.Case'
+  echo 'err:virtual:virtual_alloc_first_teb wine: failed to map the shared user data: c0000018' >&2
+  exit 1
+fi
+EOF
+check shared_user_data_line_after_output 1 1 0 '[ RUN      ] Suite.Case\n' "$firstTeb"
+
+program shared_user_data_line_with_status_3 <<'EOF'
+if [ "$runs" -eq 1 ]; then
+  echo 'err:virtual:virtual_alloc_first_teb wine: failed to map the shared user data: c0000018' >&2
+  exit 3
+fi
+EOF
+check shared_user_data_line_with_status_3 3 1 0 '' "$firstTeb"
+
+program shared_user_data_line_and_own_error <<'EOF'
+if [ "$runs" -eq 1 ]; then
+  echo 'err:virtual:virtual_alloc_first_teb wine: failed to map the shared user data: c0000018' >&2
+  echo 'kelvara-sim: cannot open x.csv' >&2
+  exit 1
+fi
+EOF
+check shared_user_data_line_and_own_error 1 1 0 '' "${firstTeb}kelvara-sim: cannot open x.csv\n"
 
 # Started without standard input (closed): the program reads an empty one.
 program no_standard_input <<'EOF'
