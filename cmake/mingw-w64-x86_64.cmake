@@ -21,8 +21,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # Tests and test discovery start the Windows programs through Wine, always with
 # a Wine of the build folder's own (<build folder>/wine) without address-space
 # randomisation (see wine-env.sh), however CTest is started; wine-run.sh starts
-# a program again only when Wine did not start it (its rule is written there). CTest starts and stops the Wine
-# server they connect to itself (tests/CMakeLists.txt, wine-server.sh).
+# a program again only when Wine did not start it (its rule is written there).
+# CTest starts and stops the Wine server they connect to itself
+# (tests/CMakeLists.txt, wine-server.sh).
 find_program(KELVARA_WINE NAMES wine wine64)
 if(KELVARA_WINE)
   set(CMAKE_CROSSCOMPILING_EMULATOR
