@@ -38,11 +38,8 @@ constexpr int32_t kRegionThresholds[kRegionCount - 1] = {110000, 90000};
 // Region 1's fallback threshold, 0.001 % of the nominal voltage: 110 % like
 // its own threshold, so region 1 detects at 110 % either way.
 constexpr int32_t kRegion1FallbackThreshold = 110000;
-// The calculation mode setting that chooses the preset below; every other
-// value is one CalculationSelect for all three regions.
-constexpr double kFrtPresetMode = 10.0;
-// The preset: regions 1 and 2 inject unbalanced current, region 3 switches
-// the current off ...
+// The preset (kFrtPresetMode, step_function.h): regions 1 and 2 inject unbalanced current, region 3
+// switches the current off ...
 constexpr qor::frt::CalculationSelect kPresetSelectors[kRegionCount] = {
     qor::frt::CalculationSelect::ActiveDynSupUnbalancedInjection,
     qor::frt::CalculationSelect::ActiveDynSupUnbalancedInjection,
@@ -210,9 +207,9 @@ void runCommand(const double* phaseVoltages, const double* gridFrequency,
 
 bool specificationUsable(const double* specification) {
   using namespace spec_index;
-  return truncToInt32(specification[kRatedPower]) >= 3 &&
-         truncToInt32(specification[kCurrentRange]) >= 2 &&
-         truncToInt32(specification[kNominalVoltage]) >= 1;
+  return truncToInt32(specification[kRatedPower]) >= kMinUsableRatedPower &&
+         truncToInt32(specification[kCurrentRange]) >= kMinUsableCurrentRange &&
+         truncToInt32(specification[kNominalVoltage]) >= kMinUsableNominalVoltage;
 }
 
 void applyInverterSpecification(const double* s) {

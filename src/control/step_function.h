@@ -6,7 +6,20 @@
 
 #include "control/bus_elements.h"
 
+// The values of the settings' command element (QOR_UserSettings.command).
 enum class StepCommand { Reset = 0, Run = 1, Configure = 2 };
+
+// The frtCalculationMode setting that chooses the fault ride-through preset,
+// compared exactly as a double; every other value is truncated to one
+// calculation selector for all three regions.
+constexpr double kFrtPresetMode = 10.0;
+
+// The smallest specification, each element as truncated, that a reset can
+// apply (specificationUsable): below it the per-phase apparent power, half the
+// current range or the nominal voltage is 0, and each is a divisor.
+constexpr int32_t kMinUsableRatedPower = 3;      // W
+constexpr int32_t kMinUsableCurrentRange = 2;    // 0.001 A
+constexpr int32_t kMinUsableNominalVoltage = 1;  // 0.1 V
 
 // Currents in Q15 of half the current range.
 struct StepValues {
@@ -26,9 +39,9 @@ extern StepValues stepValues;
 // settings_index and spec_index, the index of each element of the settings
 // and specification records, come with the elements' names (bus_elements.h).
 
-// True when the reset command can apply the specification: rated power of at
-// least 3 W, current range of at least 2 and nominal voltage of at least 1,
-// each as truncated.
+// True when the reset command can apply the specification: each of rated
+// power, current range and nominal voltage, as truncated, at least its
+// kMinUsable value above.
 bool specificationUsable(const double* specification);
 // The reset command's work on the model.
 void applyInverterSpecification(const double* specification);
