@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 #include "control/model_objects.h"
 #include "control/power_limits.h"
@@ -11,6 +12,8 @@
 #include "model_driver.h"
 
 namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // A byte copy of the module state a command may change.
 struct Snapshot {
@@ -100,28 +103,61 @@ TEST_F(StepCommands, ConfigureWritesNoOutput) {
 }
 
 TEST_F(StepCommands, ConfigureChoosesTheModeValue) {
+  // The mode applied is the truncated one; only 1.0, 2.0 and 3.0 exactly choose
+  // the element that gives its value, any other mode hands on the value kept
+  // from the last such configure since the reset (0 after it).
   struct Case {
+    std::optional<double> earlierMode;  // configured first, after the reset
     double mode;
-    double cosPhi;
-    int32_t expectedValue;
-    uint32_t expectedMode;
+    int32_t expectedValue;  // handed on with the mode
+    uint32_t expectedMode;  // requested for the run steps
   };
-  // After a reset the kept value is 0.
   const Case cases[] = {
-      {1.0, 950.7, 950, 1},  // the value of element 2, truncated
-      {5.0, 950.7, 0, 5},    // no value chosen for mode 5
-      {1.5, 950.7, 0, 1},    // no exact match: the kept value is passed with mode 1
+      {std::nullopt, 1.0, 950, 1},  // the value of element 2, truncated
+      {std::nullopt, 5.0, 0, 5},    // no value chosen for mode 5
+      {std::nullopt, 1.5, 0, 1},    // no exact match: the kept value 0 with mode 1
+      {3.0, 1.5, 1200, 1},          // the kept value of mode 3 becomes mode 1's cos phi
+      {2.0, 3.7, 30000, 3},         // truncated, not rounded to 4
+      {1.0, 7.9, 950, 7},           // truncated, not rounded to 8 (no mode)
+      {3.0, kNaN, 1200, 0},         // NaN truncates to 0
+      {3.0, -0.5, 1200, 0},         // toward zero, not rounded to -1 (no mode)
+      {1.0, 8.0, 950, 1},           // no mode: mode 1 and its value stay
   };
   for (const Case& c : cases) {
     model.reset();
+    model.in.settings[2] = 950.7;    // fixed cos phi
+    model.in.settings[3] = 30000.9;  // fixed relative reactive power
+    model.in.settings[4] = 1200.5;   // fixed reactive power
+    if (c.earlierMode) {
+      model.in.settings[1] = *c.earlierMode;
+      model.configure();
+    }
     model.in.settings[1] = c.mode;
-    model.in.settings[2] = c.cosPhi;
     model.configure();
     EXPECT_EQ(stepValues.reactiveModeValue, c.expectedValue) << c.mode;
     EXPECT_EQ(qorParameter.reactiveMode.value, c.expectedMode) << c.mode;
+    // The value that modes 1, 2 and 3 run with.
+    const int32_t modeValues[] = {qorParameter.fixedCosPhi.value,
+                                  qorParameter.fixedReactivePowerRel.value,
+                                  qorParameter.fixedReactivePower.value};
+    if (c.expectedMode >= 1 && c.expectedMode <= 3) {
+      EXPECT_EQ(modeValues[c.expectedMode - 1], c.expectedValue) << c.mode;
+    }
   }
-  // Mode 1.5 stored the kept value 0 as cos phi of mode 1.
-  EXPECT_EQ(qorParameter.fixedCosPhi.value, 0);
+}
+
+TEST_F(StepCommands, InexactModeAfterAResetRunsAtCosPhiMin) {
+  // Mode 1.5 right after a reset hands on the kept value 0: mode 1 with cos
+  // phi 0, which the cos phi band (of the scale 0 to 2000) raises to the
+  // specification's cos phi min.
+  model.reset();
+  model.in.settings[1] = 1.5;
+  model.in.settings[2] = 950;  // not chosen: the mode is not exactly 1.0
+  model.configure();
+  for (int i = 0; i < 100000 && controlState.activeReactiveMode != 1; ++i) model.run();
+  ASSERT_EQ(controlState.activeReactiveMode, 1);
+  const auto cosPhiMin = static_cast<int64_t>(reference_inverter::kCosPhiMin);
+  EXPECT_EQ(controlState.reactiveSetpointFilter.targetQ30, (cosPhiMin << 30) / 2000);
 }
 
 TEST_F(StepCommands, NegativeModeKeepsReactiveSettingsButConfiguresTheRest) {
@@ -147,9 +183,11 @@ TEST_F(StepCommands, FaultRideThroughRegions) {
     int32_t thresholds[3];
   };
   const Case cases[] = {
-      {10.0, {5, 5, 2}, {110000, 90000, 70000}},
+      {10.0, {5, 5, 2}, {110000, 90000, 70000}},  // the preset
       {3.0, {3, 3, 3}, {110000, 90000, 0}},
       {10.5, {10, 10, 10}, {110000, 90000, 0}},  // the preset needs exactly 10.0
+      {5.7, {5, 5, 5}, {110000, 90000, 0}},      // truncated, not rounded to 6
+      {kNaN, {0, 0, 0}, {110000, 90000, 0}},     // NaN truncates to 0
       {0.0, {0, 0, 0}, {110000, 90000, 0}},
   };
   for (const Case& c : cases) {
