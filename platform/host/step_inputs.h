@@ -24,7 +24,19 @@ struct StepInputs {
   // The values of double input port p, as many as the port is wide; null for
   // a p that is no double input port.
   const double* doublePort(int32_t p) const;
+  double* doublePort(int32_t p);
 };
+
+// The names of the double input ports 1 to 6, as the members of StepInputs
+// above: the scenario files' measurement columns are these names, a port of
+// width 1 by its bare name and a wider one element by element as name[i]
+// (platform/sim/scenario.cpp).
+inline constexpr const char* kDoubleInputNames[] = {
+    "powerSetpoint",           "phaseVoltages",           "gridFrequency",
+    "positiveSequenceVoltage", "negativeSequenceVoltage", "activePower",
+};
+static_assert(sizeof kDoubleInputNames / sizeof kDoubleInputNames[0] == kDoubleInputPortCount,
+              "one name per double input port");
 
 // The values of double input port `Port`: an array of any other length than
 // the port's width does not compile.
@@ -57,6 +69,10 @@ inline const double* StepInputs::doublePort(int32_t p) const {
     default:
       return nullptr;
   }
+}
+
+inline double* StepInputs::doublePort(int32_t p) {
+  return const_cast<double*>(static_cast<const StepInputs&>(*this).doublePort(p));
 }
 
 // Copies one input's values (a bus's elements or a port's doubles) into its

@@ -1,12 +1,14 @@
 // kelvara-sim: loads a KelvaraInverter_SFunction<N> module and runs it on a
 // scenario file the way the Simulink host runs the block.
 #include <cerrno>
-#include <cinttypes>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
 
+#include "control/reactive_setpoint.h"
+#include "control/step_function.h"
 #include "platform/host/block_host.h"
 #include "platform/host/loaded_module.h"
 #include "platform/host/simulation.h"
@@ -30,10 +32,24 @@ constexpr int kExitOk = 0;
 constexpr int kExitSimulation = 1;  // module or block failure
 constexpr int kExitUsage = 2;       // bad command line or scenario file
 
-// The help, in three parts around two values that come from the scenario
+// A number of the model as the help shows it, printed exactly.
+std::string modelNumber(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.17g", value);
+  return text;
+}
+std::string commandCode(StepCommand command) {
+  return std::to_string(static_cast<int>(command));
+}
+std::string reactiveModeNumber(ReactivePowerMode mode) {
+  return std::to_string(static_cast<uint32_t>(mode));
+}
+
+// The help. The values between its parts come from the model (the command
+// codes, the reactive modes, the preset's calculation mode), the scenario
 // reader and the output writer; a test holds its column names to the reader's.
-const char* const kHelp =
-    R"(Usage: kelvara-sim [--module PATH] [--name NAME] [-o FILE] SCENARIO
+std::string helpText() {
+  return std::string(R"(Usage: kelvara-sim [--module PATH] [--name NAME] [-o FILE] SCENARIO
 
 Runs a KelvaraInverter_SFunction<N> module on a scenario: loads the module,
 checks its S-function name through its gateway (NAME, default the module's
@@ -54,9 +70,14 @@ Scenario file (CSV):
   simulation steps (optional column, default 1; a positive integer).
   Required columns, in any order:
     settings (bus QOR_UserSettings):
-      command (0 reset, 2 configure, 1 run), reactivePowerMode (0..7),
+      command ()") +
+         commandCode(StepCommand::Reset) + " reset, " + commandCode(StepCommand::Configure) +
+         " configure, " + commandCode(StepCommand::Run) + " run), reactivePowerMode (" +
+         reactiveModeNumber(ReactivePowerMode::CosPhiOne) + ".." +
+         reactiveModeNumber(ReactivePowerMode::TanPhiOverU) + R"(),
       fixedCosPhi (0.001), fixedReactivePowerRel (0.001 %), fixedReactivePower
-      (var per phase), frtCalculationMode (10 = preset), frtGain (0.001),
+      (var per phase), frtCalculationMode ()" +
+         modelNumber(kFrtPresetMode) + R"( = preset), frtGain (0.001),
       powerSetpointGradient (0.001 % per 1000 steps), reactiveTimeConstant (steps)
     specification (bus InverterSpecification):
       ratedPower (W), currentRange (0.001 A, full scale), currentLimit (output
@@ -74,16 +95,15 @@ Scenario file (CSV):
   These are errors, and nothing is simulated: a missing, unknown or repeated
   column; a row with more or fewer cells than the header; a bad number; an
   empty cell in the first data row; a steps value that is not a whole number
-  from 1 to )";
-// Here the largest steps value (kMaxStepsPerRow).
-const char* const kHelpAfterStepsLimit = R"(; a file with no header row or with no data rows. The
+  from 1 to )" +
+         std::to_string(kp::kMaxStepsPerRow) +
+         R"(; a file with no header row or with no data rows. The
   message names the file, the line and, where one column is at fault, the
   column.
 
 Output (CSV):
-  )";
-// Here the output header (kOutputHeader).
-const char* const kHelpAfterOutputHeader = R"(
+  )" + kp::kOutputHeader +
+         R"(
   one row per step, step counted from 1, values printed exactly (%.17g); the
   set-points are in Q15 of half the current range, frtActive is 1 during
   fault ride-through. The outputs keep their values between steps.
@@ -101,6 +121,7 @@ Exit status:
      is not written, as its outputs are not the block's.
   2  bad command line or scenario file: nothing is simulated or written.
 )";
+}
 
 struct Options {
   std::string module = KELVARA_DEFAULT_MODULE;
@@ -120,8 +141,7 @@ int parseArguments(int argc, char** argv, Options& options) {
     const std::string arg = argv[i];
     const bool takesValue = arg == "--module" || arg == "--name" || arg == "-o";
     if (arg == "-h" || arg == "--help") {
-      std::printf("%s%" PRIu32 "%s%s%s", kHelp, kp::kMaxStepsPerRow, kHelpAfterStepsLimit,
-                  kp::kOutputHeader, kHelpAfterOutputHeader);
+      std::fputs(helpText().c_str(), stdout);
       return kExitOk;
     }
     if (takesValue) {

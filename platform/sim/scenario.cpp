@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <iterator>
 #include <sstream>
 
 #include "src/control/bus_elements.h"
@@ -15,52 +14,59 @@ namespace kp {
 
 namespace {
 
-using SlotFn = double* (*)(StepInputs&);
-
-struct MeasurementColumn {
-  const char* name;
-  SlotFn slot;
+// An input column: the name a header gives it and the value it sets, element
+// `element` of the block's input port `port` (a bus element or a double).
+struct InputColumn {
+  std::string name;
+  int32_t port;
+  int32_t element;
 };
-
-// The columns of the double input ports 1 to 6, element by element.
-// clang-format off
-const MeasurementColumn kMeasurementColumns[] = {
-  {"powerSetpoint",              [](StepInputs& in) { return &in.powerSetpoint[0]; }},
-  {"phaseVoltages[0]",           [](StepInputs& in) { return &in.phaseVoltages[0]; }},
-  {"phaseVoltages[1]",           [](StepInputs& in) { return &in.phaseVoltages[1]; }},
-  {"phaseVoltages[2]",           [](StepInputs& in) { return &in.phaseVoltages[2]; }},
-  {"gridFrequency",              [](StepInputs& in) { return &in.gridFrequency[0]; }},
-  {"positiveSequenceVoltage[0]", [](StepInputs& in) { return &in.positiveSequenceVoltage[0]; }},
-  {"positiveSequenceVoltage[1]", [](StepInputs& in) { return &in.positiveSequenceVoltage[1]; }},
-  {"positiveSequenceVoltage[2]", [](StepInputs& in) { return &in.positiveSequenceVoltage[2]; }},
-  {"negativeSequenceVoltage[0]", [](StepInputs& in) { return &in.negativeSequenceVoltage[0]; }},
-  {"negativeSequenceVoltage[1]", [](StepInputs& in) { return &in.negativeSequenceVoltage[1]; }},
-  {"negativeSequenceVoltage[2]", [](StepInputs& in) { return &in.negativeSequenceVoltage[2]; }},
-  {"activePower",                [](StepInputs& in) { return &in.activePower[0]; }},
-};
-// clang-format on
-static_assert(static_cast<int32_t>(std::size(kMeasurementColumns)) == kDoubleInputElementCount,
-              "one column per element of the double input ports (block_ports.h)");
 
 // The input columns, each a slot of the header: first the settings' elements,
 // then the specification's, both by their names in element order
-// (bus_elements.h), then the measurements.
-constexpr int32_t kFirstSpecificationSlot = kSettingsElementCount;
-constexpr int32_t kFirstMeasurementSlot = kFirstSpecificationSlot + kSpecificationElementCount;
-constexpr int32_t kInputColumnCount = kFirstMeasurementSlot + kDoubleInputElementCount;
+// (bus_elements.h), then the double input ports' elements, port by port, as
+// wide as the ports are (block_ports.h): a port of width 1 by its name, a
+// wider one as name[0], name[1], ... (step_inputs.h).
+const std::vector<InputColumn>& inputColumns() {
+  static const std::vector<InputColumn> columns = [] {
+    std::vector<InputColumn> list;
+    for (int32_t e = 0; e < kSettingsElementCount; ++e) {
+      list.push_back({bus_elements::kSettingsNames[e], kSettingsPort, e});
+    }
+    for (int32_t e = 0; e < kSpecificationElementCount; ++e) {
+      list.push_back({bus_elements::kSpecificationNames[e], kSpecificationPort, e});
+    }
+    for (int32_t p = 0; p < kDoubleInputPortCount; ++p) {
+      const int32_t width = kDoubleInputWidths[p];
+      for (int32_t e = 0; e < width; ++e) {
+        std::string name = kDoubleInputNames[p];
+        if (width > 1) name += "[" + std::to_string(e) + "]";
+        list.push_back({name, kFirstDoubleInputPort + p, e});
+      }
+    }
+    return list;
+  }();
+  return columns;
+}
 
-const char* columnName(int32_t slot) {
-  if (slot < kFirstSpecificationSlot) return bus_elements::kSettingsNames[slot];
-  if (slot < kFirstMeasurementSlot) {
-    return bus_elements::kSpecificationNames[slot - kFirstSpecificationSlot];
-  }
-  return kMeasurementColumns[slot - kFirstMeasurementSlot].name;
+constexpr int32_t kInputColumnCount =
+    kSettingsElementCount + kSpecificationElementCount + kDoubleInputElementCount;
+
+const std::string& columnName(int32_t slot) {
+  return inputColumns()[static_cast<std::size_t>(slot)].name;
 }
 
 double* columnValue(StepInputs& in, int32_t slot) {
-  if (slot < kFirstSpecificationSlot) return &in.settings[slot];
-  if (slot < kFirstMeasurementSlot) return &in.specification[slot - kFirstSpecificationSlot];
-  return kMeasurementColumns[slot - kFirstMeasurementSlot].slot(in);
+  const InputColumn& column = inputColumns()[static_cast<std::size_t>(slot)];
+  double* values = nullptr;
+  if (column.port == kSettingsPort) {
+    values = in.settings;
+  } else if (column.port == kSpecificationPort) {
+    values = in.specification;
+  } else {
+    values = in.doublePort(column.port);
+  }
+  return &values[column.element];
 }
 
 constexpr int32_t kStepsSlot = kInputColumnCount;  // header slot of the steps column
@@ -140,7 +146,7 @@ class Reader {
     }
     for (int32_t i = 0; i < kInputColumnCount; ++i) {
       if (!seen[static_cast<std::size_t>(i)]) {
-        return fail(line, std::string("missing column \"") + columnName(i) + "\"");
+        return fail(line, "missing column \"" + columnName(i) + "\"");
       }
     }
     return true;
@@ -197,7 +203,7 @@ uint64_t Scenario::totalSteps() const {
 const std::vector<std::string>& scenarioInputColumns() {
   static const std::vector<std::string> names = [] {
     std::vector<std::string> list;
-    for (int32_t i = 0; i < kInputColumnCount; ++i) list.emplace_back(columnName(i));
+    for (const InputColumn& column : inputColumns()) list.push_back(column.name);
     return list;
   }();
   return names;

@@ -3,10 +3,10 @@
 // The bundled example's inverter is the harness's.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <iomanip>
 #include <iterator>
 #include <ostream>
 #include <sstream>
@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "control/reactive_setpoint.h"
+#include "control/step_function.h"
 #include "harness/example_inverter.h"
 #include "harness/scenario_steps.h"
 #include "platform/sim/output_writer.h"
@@ -286,25 +288,51 @@ TEST(KelvaraSim, NamesAScenarioFileItCannotOpenAndWhy) {
   }
 }
 
-// Where `name` stands in `text` at `from` or after as a whole column name,
-// not as a part of a longer one; npos where it does not.
-std::size_t findColumnName(const std::string& text, const std::string& name, std::size_t from) {
-  const auto partOfName = [](char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '[' || c == ']';
-  };
-  for (std::size_t at = text.find(name, from); at != std::string::npos;
-       at = text.find(name, at + 1)) {
-    const std::size_t end = at + name.size();
-    if ((at == 0 || !partOfName(text[at - 1])) && (end == text.size() || !partOfName(text[end]))) {
-      return at;
+// The column names that the help's list of required columns gives, in its
+// order: the list's lines without its headings (the lines ending in ':') and
+// without the units in parentheses, split at commas and blanks.
+std::vector<std::string> listedColumns(const std::string& list) {
+  std::istringstream lines(list);
+  std::string names;
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.empty() || line.back() != ':') names += line + ' ';
+  }
+  std::string outsideParentheses;
+  int depth = 0;
+  for (const char c : names) {
+    if (c == '(') {
+      ++depth;
+    } else if (c == ')') {
+      --depth;
+    } else if (depth == 0) {
+      outsideParentheses += c == ',' ? ' ' : c;
     }
   }
-  return std::string::npos;
+  std::vector<std::string> columns;
+  std::istringstream words(outsideParentheses);
+  std::string word;
+  while (words >> word) columns.push_back(word);
+  return columns;
 }
 
-// The help explains the format with the reader's and the writer's own facts:
-// every input column in the reader's order, the largest steps value and the
-// output header as one line.
+std::string modelNumber(double value) {
+  std::ostringstream text;
+  text << std::setprecision(17) << value;
+  return text.str();
+}
+std::string commandCode(StepCommand command) {
+  return std::to_string(static_cast<int>(command));
+}
+std::string reactiveModeNumber(ReactivePowerMode mode) {
+  return std::to_string(static_cast<uint32_t>(mode));
+}
+
+// The help explains the format with the reader's, the writer's and the
+// model's own facts: exactly the reader's input columns in its order, the
+// largest steps value, the output header as one line, and the command codes,
+// the reactive modes and the preset's calculation mode that the model
+// compares the settings with.
 TEST(KelvaraSim, HelpExplainsTheFormat) {
   const ProgramRun run = runSim({"--help"}, "help");
   EXPECT_EQ(run.status, 0);
@@ -312,15 +340,24 @@ TEST(KelvaraSim, HelpExplainsTheFormat) {
   const std::size_t listEnd = run.out.find("A cell holds");
   ASSERT_NE(listStart, std::string::npos);
   ASSERT_NE(listEnd, std::string::npos);
-  std::size_t at = listStart;
-  for (const std::string& name : kp::scenarioInputColumns()) {
-    at = findColumnName(run.out, name, at);
-    ASSERT_LT(at, listEnd) << name << ": not in the list, or out of the reader's order";
-  }
-  EXPECT_NE(run.out.find("\n  " + std::string(kp::kOutputHeader) + "\n"), std::string::npos);
-  EXPECT_NE(run.out.find("from 1 to " + std::to_string(kp::kMaxStepsPerRow) + ";"),
-            std::string::npos);
-  for (const char* text : {"steps", "strtod", "-o FILE", "--module"}) {
+  ASSERT_LT(listStart, listEnd);
+  EXPECT_EQ(listedColumns(run.out.substr(listStart, listEnd - listStart)),
+            kp::scenarioInputColumns());
+  const std::string facts[] = {
+      "\n  " + std::string(kp::kOutputHeader) + "\n",
+      "from 1 to " + std::to_string(kp::kMaxStepsPerRow) + ";",
+      "command (" + commandCode(StepCommand::Reset) + " reset, " +
+          commandCode(StepCommand::Configure) + " configure, " + commandCode(StepCommand::Run) +
+          " run)",
+      "reactivePowerMode (" + reactiveModeNumber(ReactivePowerMode::CosPhiOne) + ".." +
+          reactiveModeNumber(ReactivePowerMode::TanPhiOverU) + ")",
+      "frtCalculationMode (" + modelNumber(kFrtPresetMode) + " = preset)",
+      "steps",
+      "strtod",
+      "-o FILE",
+      "--module",
+  };
+  for (const std::string& text : facts) {
     EXPECT_NE(run.out.find(text), std::string::npos) << text;
   }
 }

@@ -52,6 +52,18 @@ TEST(ScenarioReader, MapsEveryColumnToItsInput) {
   EXPECT_EQ(in.positiveSequenceVoltage[0], 25);
   EXPECT_EQ(in.negativeSequenceVoltage[2], 30);
   EXPECT_EQ(in.activePower[0], 31);
+  // Each element of each input, the double ports' through the host's own
+  // port arrays, holds its own column's value: every element has one column.
+  double column = 0;
+  for (const double value : in.settings) EXPECT_EQ(value, ++column);
+  for (const double value : in.specification) EXPECT_EQ(value, ++column);
+  for (int32_t p = 0; p < kDoubleInputPortCount; ++p) {
+    const double* values = in.doublePort(kFirstDoubleInputPort + p);
+    for (int32_t e = 0; e < kDoubleInputWidths[p]; ++e) {
+      EXPECT_EQ(values[e], ++column) << kp::kDoubleInputNames[p] << " element " << e;
+    }
+  }
+  EXPECT_EQ(column, static_cast<double>(kp::scenarioInputColumns().size()));
   EXPECT_EQ(scenario.rows[0].steps, 1u);
 }
 
