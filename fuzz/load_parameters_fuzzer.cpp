@@ -69,14 +69,14 @@ constexpr int32_t kValues[] = {
     32767, 32768, -32768, 65535, 100000, 200000, 50000, 50200, 49800,     110000,    90000, 70000,
     700,   255,   256,    -1000, 1150,   -3,     4000,  1840,  INT32_MAX, INT32_MIN, 30000};
 
-// Parameter ids whose loaded values void the current-limit check: the phase
-// count (a negative one makes the circle's radius negative) and the reactive
-// mode (one above 7 stays applied for the first steps after a reset).
-constexpr uint32_t kPhaseCountId = 0x0a00141cu;
-constexpr uint32_t kReactiveModeId = 0x81001916u;
-
 // The model's non-zero parameter ids, in registration order.
 std::vector<LibraryParameterId> modelIds;
+// Parameter ids whose loaded values void the current-limit check, as the
+// model declares them (read at start-up): the phase count (a negative one
+// makes the circle's radius negative) and the reactive mode (one above 7
+// stays applied for the first steps after a reset).
+uint32_t phaseCountId = 0;
+uint32_t reactiveModeId = 0;
 
 void putU32(char* at, uint32_t v) {
   for (int i = 0; i < 4; ++i) at[i] = static_cast<char>((v >> (8 * i)) & 0xffu);
@@ -159,7 +159,7 @@ class ImageSet {
  private:
   void note(const std::vector<Record>& records) {
     for (const Record& r : records) {
-      if (r.id == kPhaseCountId || r.id == kReactiveModeId) voidsCircle_ = true;
+      if (r.id == phaseCountId || r.id == reactiveModeId) voidsCircle_ = true;
     }
   }
 
@@ -265,6 +265,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   RestoredModel model;
   modelIds.resize(model.api().parameterIds(nullptr, 0));
   model.api().parameterIds(modelIds.data(), static_cast<uint32_t>(modelIds.size()));
+  phaseCountId = model.api().phaseCountId();
+  reactiveModeId = model.api().reactiveModeId();
   return 0;
 }
 

@@ -8,6 +8,7 @@
 #include "config/file_binary_parameter_ary.h"
 #include "config/registry.h"
 #include "control/inverter_model.h"
+#include "control/model_objects.h"
 #include "model_library_api.h"
 
 namespace {
@@ -74,6 +75,14 @@ uint32_t registeredObjects() {
   return ObjectRegistry::objectCount;
 }
 
+uint32_t phaseCountId() {
+  return qorParameter.phaseCount.id;
+}
+
+uint32_t reactiveModeId() {
+  return qorParameter.reactiveMode.id;
+}
+
 uint32_t callsSinceLoad() {
   const uint32_t marked = markedCalls - kCallsMark;
   const uint32_t since = calls > marked ? calls : marked;
@@ -83,7 +92,8 @@ uint32_t callsSinceLoad() {
 }
 
 constexpr ModelLibraryApi kApi = {inverterModelStep, loadParameters, parameterIds,
-                                  registeredObjects, callsSinceLoad};
+                                  registeredObjects, phaseCountId,   reactiveModeId,
+                                  callsSinceLoad};
 
 }  // namespace
 

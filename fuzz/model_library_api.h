@@ -49,6 +49,11 @@ struct ModelLibraryApi {
   uint32_t (*parameterIds)(LibraryParameterId* out, uint32_t capacity);
   // Number of registered objects.
   uint32_t (*registeredObjects)();
+  // The parameter ids of the parameter set's phase count and reactive-power
+  // mode, as the model declares them (qorParameter.phaseCount.id and
+  // qorParameter.reactiveMode.id).
+  uint32_t (*phaseCountId)();
+  uint32_t (*reactiveModeId)();
   // 0 on the first call after the library was loaded, then 1, 2, ...: tells
   // whether the model really is at load state.
   uint32_t (*callsSinceLoad)();

@@ -71,18 +71,27 @@
 namespace {
 
 // Outputs calls of one run of an input, both simulations together: enough for
-// a fault held for 50 steps and released after 219 more, and for two of the
-// averages taken every 1000th run step. Each input runs twice, so an input
-// costs at most twice this many steps.
+// a fault held and its release block (kCallsToIdle, output_properties.h), and
+// for two of the averages taken every 1000th run step. Each input runs twice,
+// so an input costs at most twice this many steps.
 constexpr int32_t kMaxSteps = 3000;
 // Step operations per simulation.
 constexpr int32_t kMaxStepOps = 8;
 // An operation's step byte: bits 0-1 the command, bit 2 a repeat count follows.
 constexpr uint8_t kStepRepeats = 1u << 2;
 // Repeat counts of one byte below 0x80 (byte % 16): around the fault hold
-// (50 calls), the block after it (219), both (269), and the 1000-step average.
-constexpr int32_t kRepeatCounts[16] = {1,   2,   9,   48,  49,  50,  217, 218,
-                                       219, 267, 268, 269, 997, 998, 999, 1999};
+// (kCallsToLeaveFault calls, the entering one included), the block after it
+// and both (output_properties.h), and the 1000-step average.
+constexpr int32_t kHold = kCallsToLeaveFault;
+constexpr int32_t kBlock = qor::frt::detection::DetectionMode::releaseBlockCalls;
+// clang-format off
+constexpr int32_t kRepeatCounts[16] = {
+    1,                2,                9,
+    kHold - 2,        kHold - 1,        kHold,
+    kBlock - 2,       kBlock - 1,       kBlock,
+    kCallsToIdle - 2, kCallsToIdle - 1, kCallsToIdle,
+    997,              998,              999,              1999};
+// clang-format on
 
 const kp::LoadedModule* gModule = nullptr;
 std::string gModuleName;

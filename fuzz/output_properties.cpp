@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "src/control/bus_elements.h"
+#include "src/control/step_function.h"
 
 namespace {
 
@@ -45,9 +46,13 @@ int32_t truncToInt32(double v) {
 // A bus element truncated toward zero to 32 bits as the model reads it (NaN
 // 0, out of range saturated), compared with a small positive integer k: the
 // truncation reaches k exactly when the double does.
-bool truncatesToAtLeast(double v, double k) {
-  return v >= k;
+bool truncatesToAtLeast(double v, int32_t k) {
+  return v >= static_cast<double>(k);
 }
+static_assert(kMinUsableRatedPower >= 1 && kMinUsableCurrentRange >= 1 &&
+                  kMinUsableNominalVoltage >= 1,
+              "truncatesToAtLeast holds for a bound of at least 1: below, a negative element "
+              "that truncates to 0 would reach it");
 
 // The bus element truncated to 32 bits, then taken modulo 2^32 as an
 // unsigned member: whether it names one of the reactive modes 1 to 7.
@@ -181,9 +186,11 @@ const char* propertyName(Property property) {
     case Property::SetpointsAreInt32:
       return "a set-point is no int32 value";
     case Property::NoFaultAtNominalVoltage:
-      return "fault ride-through active after 50 run steps at plainly nominal voltages";
+      return "fault ride-through active after enough run steps at plainly nominal voltages to "
+             "leave any fault";
     case Property::FaultAtFaultyVoltage:
-      return "no fault ride-through at a plainly faulty voltage after 269 nominal run steps";
+      return "no fault ride-through at a plainly faulty voltage after enough nominal run steps "
+             "to leave any fault and its release block";
     case Property::NoFaultWithoutCalculation:
       return "fault ride-through active although no configure chose a fault-current calculation";
     case Property::NegSeqWithinLimit:
@@ -285,9 +292,10 @@ Property OutputChecker::check(const StepSignals& in, const double* before, const
     }
     if (!sameBits(&after[kFlagOutput], &before[kFlagOutput], 1)) return Property::ResetKeepsFlag;
     const double* specification = in.specification;
-    ready_ = truncatesToAtLeast(specification[kRatedPower], 3.0) &&
-             truncatesToAtLeast(specification[kCurrentRange], 2.0) &&
-             truncatesToAtLeast(specification[kNominalVoltage], 1.0);
+    // The model's own rule (specificationUsable).
+    ready_ = truncatesToAtLeast(specification[kRatedPower], kMinUsableRatedPower) &&
+             truncatesToAtLeast(specification[kCurrentRange], kMinUsableCurrentRange) &&
+             truncatesToAtLeast(specification[kNominalVoltage], kMinUsableNominalVoltage);
     return Property::None;
   }
   if (command == 2.0) {

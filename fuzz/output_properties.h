@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "model_library_api.h"
+#include "src/frt/detection.h"
 #include "src/sfunction/block_ports.h"
 
 // The outputs by their meaning: the set-points first, the flag last.
@@ -39,7 +40,7 @@ enum class Property : uint8_t {
   // Run steps.
   NotReadyWritesZeros,        // a run before a usable reset writes 0.0 to every output
   SetpointsAreInt32,          // outputs 0 to 3 are int32 values
-  NoFaultAtNominalVoltage,    // no fault ride-through after 50 plainly nominal run steps
+  NoFaultAtNominalVoltage,    // no fault ride-through after kCallsToLeaveFault nominal run steps
   FaultAtFaultyVoltage,       // fault ride-through at a plainly faulty voltage
   NoFaultWithoutCalculation,  // no fault ride-through before a calculation is chosen
   NegSeqWithinLimit,          // negative-sequence set-points within their limit during a fault
@@ -98,22 +99,27 @@ struct StepSignals {
 // positive-sequence voltage plus (over-voltage, region 1 above 110 %) or
 // minus (under-voltage, region 2 below 90 %, region 3 below 70 % or 0 %) the
 // negative-sequence voltage, each in 0.001 % of 230.0 V, with its threshold.
-// A fault is held for at least 50 calls (the entering one included) and left
-// on the first call after them that is not beyond; after leaving, the region
-// enters no fault for 219 calls. Hence, counting only run steps of a ready
-// model (only they detect):
-//  - after 50 run steps in a row at plainly nominal voltages (positive
-//    sequence 210.0 to 250.0 V, negative sequence within +-2.0 V: measures
-//    91.3 % - 0.9 % to 108.7 % + 0.9 %) no region detects: the flag is 0.0;
-//  - after 269 such steps (50 to leave, 219 to unblock) every region is idle,
-//    and a run step at a plainly faulty voltage (positive sequence at most
-//    150.0 V, at most 65.3 % + 0.9 %, or at least 260.0 V, at least
+// A fault is held for the entering call and DetectionMode::minActiveCalls
+// calls after it, and left on the first call after them that is not beyond;
+// the leaving call starts the release block, and the region enters no fault
+// for DetectionMode::releaseBlockCalls calls after it (src/frt/detection.h).
+// Hence, counting only run steps of a ready model (only they detect):
+//  - after kCallsToLeaveFault run steps in a row at plainly nominal voltages
+//    (positive sequence 210.0 to 250.0 V, negative sequence within +-2.0 V:
+//    measures 91.3 % - 0.9 % to 108.7 % + 0.9 %) no region detects: the flag
+//    is 0.0. A fault entered on the step just before them is held through
+//    the first minActiveCalls of them and left on the next one;
+//  - after kCallsToIdle such steps (kCallsToLeaveFault to leave, the last of
+//    them the leaving call, then releaseBlockCalls to unblock) every region is
+//    idle, and a run step at a plainly faulty voltage (positive sequence at
+//    most 150.0 V, at most 65.3 % + 0.9 %, or at least 260.0 V, at least
 //    113.0 % - 0.9 %; negative sequence within +-2.0 V) enters a fault in
 //    region 2 or 1: when the last configure chose a calculation (all three
 //    regions then have a non-zero selector), the flag is 1.0.
 // Voltages as the model reads them: truncated toward zero to 32 bits.
-constexpr int32_t kCallsToLeaveFault = 50;
-constexpr int32_t kCallsToIdle = 269;
+constexpr int32_t kCallsToLeaveFault = qor::frt::detection::DetectionMode::minActiveCalls + 1;
+constexpr int32_t kCallsToIdle =
+    kCallsToLeaveFault + qor::frt::detection::DetectionMode::releaseBlockCalls;
 
 // The active and reactive set-points (d, q) against the current limit, the
 // specification's `currentLimit` (as the step reads it: truncated, then

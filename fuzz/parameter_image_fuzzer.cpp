@@ -42,6 +42,10 @@ constexpr size_t kMaxHops = 300;  // beyond the reader's own chain limit (256 bl
 constexpr size_t kLinkSize = 8;
 constexpr size_t kHeaderSize = ParameterBlockHeader::kSize;
 constexpr size_t kRecordSize = ParameterRecord::kSize;
+// A query with instance byte 2 (bits 16 to 23), which the reader retries with
+// instance 0 when the image does not hold it. The rest is arbitrary, and no
+// id of the model's: the image is the input's own bytes.
+constexpr uint32_t kOtherInstanceQuery = 0xa5025a5au;
 
 uint32_t loadU32(const char* p) {
   uint32_t v = 0;
@@ -179,7 +183,7 @@ void askAll(FileBinaryParameter& f, const char* home, const std::vector<uint32_t
     ask(f, home, n, id, static_cast<int8_t>(id >> 24));
     ++n;
   }
-  ask(f, home, 0, 0x87021305u, -3);  // not in the image: instance retry, then not found
+  ask(f, home, 0, kOtherInstanceQuery, -3);  // mostly not in the image: retry, then not found
   (void)f.getHeaderU32();
   (void)f.getHeaderU16First();
   (void)f.getHeaderU16Second();

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "library_state.h"
 
@@ -18,10 +19,34 @@ const LibraryState* loadState = nullptr;
 uint32_t loadRegistryCount = 0;
 bool inUse = false;
 
-[[noreturn]] void fail(const char* what, const char* detail) {
+void report(const char* what, const char* detail) {
   std::fprintf(stderr, "fuzz model library (%s): %s%s%s\n", KELVARA_FUZZ_MODEL_LIBRARY, what,
                detail != nullptr ? ": " : "", detail != nullptr ? detail : "");
+}
+
+// The library cannot be used at all, or the target uses it wrongly: the same
+// on every input.
+[[noreturn]] void fail(const char* what, const char* detail) {
+  report(what, detail);
   std::abort();
+}
+
+// The checks of every input that the model reads as after the load end the
+// input at a trap site of their own, made as output_properties.cpp makes
+// those of the properties: each stores which check it is before it traps,
+// which also keeps identical-code folding from merging the two; being
+// noinline, each is a frame of its own, named after the check, at the top of
+// the crash's stack and in its DEDUP_TOKEN line (sanitizer_defaults.cpp).
+volatile int trappedCheck = 0;
+
+[[noreturn, gnu::noinline, gnu::cold]] void brokeCallCounterAtLoadState() {
+  trappedCheck = 1;
+  __builtin_trap();
+}
+
+[[noreturn, gnu::noinline, gnu::cold]] void brokeRegistryAtLoadState() {
+  trappedCheck = 2;
+  __builtin_trap();
 }
 
 // Loads the library for the rest of the process. Its constructors have run
@@ -51,9 +76,16 @@ const ModelLibraryApi& acquireRestoredModel() {
   inUse = true;
   // Both counts live in the model's static data: a copy that missed some of
   // it keeps counting from the last input, or has lost or gained objects.
-  if (api->callsSinceLoad() != 0) fail("the model does not read as after the load", nullptr);
-  if (api->registeredObjects() != loadRegistryCount) {
-    fail("the registry does not read as after the load", nullptr);
+  if (const uint32_t calls = api->callsSinceLoad(); calls != 0) {
+    const std::string detail = "its call counter reads " + std::to_string(calls) + ", not 0";
+    report("the model does not read as after the load", detail.c_str());
+    brokeCallCounterAtLoadState();
+  }
+  if (const uint32_t objects = api->registeredObjects(); objects != loadRegistryCount) {
+    const std::string detail = std::to_string(objects) + " objects registered, " +
+                               std::to_string(loadRegistryCount) + " after the load";
+    report("the registry does not read as after the load", detail.c_str());
+    brokeRegistryAtLoadState();
   }
   return *api;
 }

@@ -12,8 +12,11 @@
 // saves its state, later calls copy that state back) and checks that it reads
 // as after the load: the call counter of model_library_api.h reads 0 and the
 // registry holds as many objects as after the load. Aborts with a message when
-// the library cannot be loaded, has state the restore would miss, or does not
-// read as after the load.
+// the library cannot be loaded or a model is still in use; refuses a library
+// with state the restore would miss (library_state.h); and ends the input at a
+// trap site of the check's own (brokeCallCounterAtLoadState,
+// brokeRegistryAtLoadState), after a message, when the model does not read as
+// after the load.
 const ModelLibraryApi& acquireRestoredModel();
 
 // Ends the use of the model for this input: the library stays loaded, and the

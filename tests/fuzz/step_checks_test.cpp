@@ -24,6 +24,8 @@
 
 #include "control/current_setpoints.h"
 #include "control/inverter_model.h"
+#include "control/step_function.h"
+#include "frt/detection.h"
 #include "module_rules.h"
 #include "output_properties.h"
 #include "step_program.h"
@@ -36,7 +38,9 @@ constexpr uint32_t kFixedReactivePowerRel = 2;
 constexpr uint32_t kFrtCalculation = 4;
 constexpr uint32_t kReactiveTimeConstant = 7;
 constexpr uint32_t kRatedPower = 20;
+constexpr uint32_t kCurrentRange = 21;
 constexpr uint32_t kCurrentLimit = 22;
+constexpr uint32_t kNominalVoltage = 27;
 constexpr uint32_t kGridVoltage = 30;  // all phases and the positive sequence
 
 // A step program in the fuzz targets' byte format.
@@ -110,6 +114,10 @@ enum class Fault {
   DipMissed,               // no fault ride-through below 65 % of the nominal voltage
   SecondRunDiffers,        // a hidden call counter changes an output in the second run
   ActivePastInt16,         // an active set-point of 32768 outside fault ride-through
+
+  // One call past the fault detection's hold or release block.
+  FaultHeldOneCallLonger,       // the call that leaves a fault still shows it
+  ReleaseBlockedOneCallLonger,  // the first call the block allows enters no fault
 };
 
 // The runner's state of one test: the fault, the runs, the first run's
@@ -121,6 +129,8 @@ struct RunnerState {
   size_t replayed = 0;
   uint32_t hiddenCalls = 0;  // every step call of the test, never reset
   bool flagLatched = false;
+  bool modelFlag = false;       // the model's own flag after its last run step
+  int32_t callsSinceLeft = -1;  // run steps since the model last left a fault (-1: none)
 };
 
 // The running test's state: the model's step function, which the runner
@@ -161,6 +171,17 @@ void brokenModelStep(const double* settings, const double* powerSetpoint,
                     negativeSequence, activePower, specification, out0, out1, out2, out3, out4);
   const bool normalRun = command == 1.0 && *out4 == 0.0;
   const bool faultRun = command == 1.0 && *out4 == 1.0;
+  RunnerState& state = *current;
+  const bool faultLeft = normalRun && state.modelFlag;
+  const bool faultEntered = faultRun && !state.modelFlag;
+  if (command == 1.0) {
+    state.modelFlag = faultRun;
+    if (faultLeft) {
+      state.callsSinceLeft = 0;
+    } else if (state.callsSinceLeft >= 0) {
+      ++state.callsSinceLeft;
+    }
+  }
   switch (fault) {
     case Fault::ActivePastLimit:
       if (normalRun) *out0 = std::trunc(*out0 * 1.25);
@@ -205,6 +226,17 @@ void brokenModelStep(const double* settings, const double* powerSetpoint,
     case Fault::DipMissed:
       if (faultRun && positiveSequence[0] <= 1500.0) *out4 = 0.0;
       break;
+    case Fault::FaultHeldOneCallLonger:
+      if (faultLeft) *out4 = 1.0;
+      break;
+    case Fault::ReleaseBlockedOneCallLonger:
+      // The leaving call starts the block, which bars the releaseBlockCalls
+      // calls after it.
+      if (faultEntered &&
+          state.callsSinceLeft == qor::frt::detection::DetectionMode::releaseBlockCalls + 1) {
+        *out4 = 0.0;
+      }
+      break;
     case Fault::ActivePastInt16:
       if (normalRun) *out0 = 32768.0;
       break;
@@ -235,7 +267,8 @@ void testStep(const double* settings, const double* powerSetpoint, const double*
   }
 }
 
-const ModelLibraryApi kLinkedModel = {testStep, nullptr, nullptr, nullptr, nullptr};
+const ModelLibraryApi kLinkedModel = {testStep, nullptr, nullptr, nullptr,
+                                      nullptr,  nullptr, nullptr};
 
 class LinkedModel : public StepModels {
  public:
@@ -288,6 +321,34 @@ Program notReady() {
   return Program().run(5).reset().run(100).set(kRatedPower, 0).reset().run(5);
 }
 
+// A fault of one step after 300 steps at nominal voltage (a dip to 50 %,
+// which regions 2 and 3 enter at once), then `nominalSteps` run steps at
+// nominal voltage: the fault detection's hold and release block counted from
+// their first call.
+Program oneStepFault(int32_t nominalSteps) {
+  return Program()
+      .run(300)
+      .set(kGridVoltage, 1150)
+      .run(1)
+      .set(kGridVoltage, 2300)
+      .run(nominalSteps);
+}
+
+// The same followed by a dip to 50 % again.
+Program faultAfterOneStepFault(int32_t nominalSteps) {
+  return oneStepFault(nominalSteps).set(kGridVoltage, 1150).run(5);
+}
+
+// A reset with one specification element at `value`, then run steps.
+Program resetWith(uint32_t position, double value) {
+  return Program().set(position, value).reset().run(5);
+}
+
+// The largest double below the bound, which the model truncates to one less.
+double justBelow(int32_t bound) {
+  return std::nextafter(static_cast<double>(bound), 0.0);
+}
+
 struct Case {
   const char* name;
   Fault fault;
@@ -332,6 +393,33 @@ const Case kCases[] = {
      Property::SecondRunRepeatsFirst},
     {"ActivePastInt16", Fault::ActivePastInt16, StepSetUp::ResetAndConfigure, nominal(),
      Property::NormalSetpointsAreInt16, kLoadTargetRules},
+    // The checks' boundaries, each met by the unbroken model on one side and
+    // by a model broken one step past it on the other. The model leaves a
+    // fault on the last of kCallsToLeaveFault nominal steps; one that holds it
+    // a call longer is reported there.
+    {"FaultHeldOneCallLonger", Fault::FaultHeldOneCallLonger, StepSetUp::ResetAndConfigure,
+     oneStepFault(kCallsToLeaveFault), Property::NoFaultAtNominalVoltage},
+    // The model enters a fault after exactly kCallsToIdle nominal steps; one
+    // blocked a call longer is reported there.
+    {"ReleaseBlockedOneCallLonger", Fault::ReleaseBlockedOneCallLonger,
+     StepSetUp::ResetAndConfigure, faultAfterOneStepFault(kCallsToIdle),
+     Property::FaultAtFaultyVoltage},
+    // Half a unit on the active set-point is reported as a run while not ready
+    // just below each bound of a usable specification, and as no int32
+    // set-point at the bound.
+    {"RatedPowerJustBelowUsable", Fault::SetpointNoInteger, StepSetUp::ResetAndConfigure,
+     resetWith(kRatedPower, justBelow(kMinUsableRatedPower)), Property::NotReadyWritesZeros},
+    {"RatedPowerUsable", Fault::SetpointNoInteger, StepSetUp::ResetAndConfigure,
+     resetWith(kRatedPower, kMinUsableRatedPower), Property::SetpointsAreInt32},
+    {"CurrentRangeJustBelowUsable", Fault::SetpointNoInteger, StepSetUp::ResetAndConfigure,
+     resetWith(kCurrentRange, justBelow(kMinUsableCurrentRange)), Property::NotReadyWritesZeros},
+    {"CurrentRangeUsable", Fault::SetpointNoInteger, StepSetUp::ResetAndConfigure,
+     resetWith(kCurrentRange, kMinUsableCurrentRange), Property::SetpointsAreInt32},
+    {"NominalVoltageJustBelowUsable", Fault::SetpointNoInteger, StepSetUp::ResetAndConfigure,
+     resetWith(kNominalVoltage, justBelow(kMinUsableNominalVoltage)),
+     Property::NotReadyWritesZeros},
+    {"NominalVoltageUsable", Fault::SetpointNoInteger, StepSetUp::ResetAndConfigure,
+     resetWith(kNominalVoltage, kMinUsableNominalVoltage), Property::SetpointsAreInt32},
 };
 
 void PrintTo(const Case& c, std::ostream* os) {
