@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "src/control/bus_elements.h"
+#include "src/control/reactive_setpoint.h"
 #include "src/control/step_function.h"
 
 namespace {
@@ -55,9 +56,19 @@ static_assert(kMinUsableRatedPower >= 1 && kMinUsableCurrentRange >= 1 &&
               "that truncates to 0 would reach it");
 
 // The bus element truncated to 32 bits, then taken modulo 2^32 as an
-// unsigned member: whether it names one of the reactive modes 1 to 7.
-bool selectsReactiveModeOneToSeven(double v) {
-  return v >= 1.0 && v < 8.0;
+// unsigned member: whether it names one of the reactive modes besides
+// cos phi = 1 (1 to 7, ReactivePowerMode).
+bool selectsReactiveModeOtherThanCosPhiOne(double v) {
+  constexpr auto first = static_cast<double>(ReactivePowerMode::FixedCosPhi);
+  constexpr auto last = static_cast<double>(ReactivePowerMode::TanPhiOverU);
+  static_assert(first == static_cast<double>(ReactivePowerMode::CosPhiOne) + 1,
+                "the modes besides cos phi = 1 follow it without a gap");
+  return v >= first && v < last + 1.0;
+}
+
+// A command element's value as the model compares it: exactly, as a double.
+constexpr double commandValue(StepCommand command) {
+  return static_cast<double>(static_cast<int>(command));
 }
 
 // The bus element truncated to 32 bits is not 0 (NaN and |v| < 1 give 0).
@@ -286,7 +297,7 @@ bool insideCurrentCircle(double d, double q, double currentLimit) {
 Property OutputChecker::check(const StepSignals& in, const double* before, const double* after) {
   const double* settings = in.settings;
   const double command = settings[kCommand];
-  if (command == 0.0) {  // reset, -0.0 too
+  if (command == commandValue(StepCommand::Reset)) {  // -0.0 too
     for (int i = 0; i < kSetpointOutputCount; ++i) {
       if (!isPositiveZero(after[i])) return Property::ResetZeroesSetpoints;
     }
@@ -298,15 +309,16 @@ Property OutputChecker::check(const StepSignals& in, const double* before, const
              truncatesToAtLeast(specification[kNominalVoltage], kMinUsableNominalVoltage);
     return Property::None;
   }
-  if (command == 2.0) {
+  if (command == commandValue(StepCommand::Configure)) {
     if (!sameBits(after, before, kOutputPortCount)) return Property::ConfigureWritesNothing;
-    if (selectsReactiveModeOneToSeven(settings[kReactivePowerMode])) otherReactiveMode_ = true;
-    // The preset (10) and every selector other than 0 choose a calculation.
+    if (selectsReactiveModeOtherThanCosPhiOne(settings[kReactivePowerMode]))
+      otherReactiveMode_ = true;
+    // The preset (kFrtPresetMode) and every selector other than 0 choose a calculation.
     lastChoseCalculation_ = truncatesToNonZero(settings[kFrtCalculationMode]);
     if (lastChoseCalculation_) frtSelected_ = true;
     return Property::None;
   }
-  if (command != 1.0) {
+  if (command != commandValue(StepCommand::Run)) {
     // Every value that is no command, NaN included, does nothing.
     if (!sameBits(after, before, kOutputPortCount)) return Property::NoCommandWritesNothing;
     return Property::None;
