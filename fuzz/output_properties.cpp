@@ -66,11 +66,6 @@ bool selectsReactiveModeOtherThanCosPhiOne(double v) {
   return v >= first && v < last + 1.0;
 }
 
-// A command element's value as the model compares it: exactly, as a double.
-constexpr double commandValue(StepCommand command) {
-  return static_cast<double>(static_cast<int>(command));
-}
-
 // The bus element truncated to 32 bits is not 0 (NaN and |v| < 1 give 0).
 bool truncatesToNonZero(double v) {
   return v >= 1.0 || v <= -1.0;

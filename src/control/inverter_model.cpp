@@ -56,10 +56,6 @@ constexpr int32_t kPhaseVoltageBasis = 0;
 // External power limit in Q15 of rated active power: 0x7fff (32767), full scale.
 constexpr int32_t kExternalLimitFullScaleQ15 = 0x7fff;
 
-constexpr double commandValue(StepCommand command) {
-  return static_cast<double>(static_cast<int>(command));
-}
-
 void resetCommand(const double* specification, double* out0, double* out1, double* out2,
                   double* out3) {
   StepValues& v = stepValues;

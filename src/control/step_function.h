@@ -9,6 +9,12 @@
 // The values of the settings' command element (QOR_UserSettings.command).
 enum class StepCommand { Reset = 0, Run = 1, Configure = 2 };
 
+// A command as the step function compares the command element: exactly, as a
+// double (so -0.0 is the reset and NaN no command).
+constexpr double commandValue(StepCommand command) {
+  return static_cast<double>(static_cast<int>(command));
+}
+
 // The frtCalculationMode setting that chooses the fault ride-through preset,
 // compared exactly as a double; every other value is truncated to one
 // calculation selector for all three regions.
