@@ -19,6 +19,7 @@
 
 #include "control/current_setpoints.h"
 #include "control/double_conversion.h"
+#include "control/double_inputs.h"
 #include "control/measurements.h"
 #include "control/model_objects.h"
 #include "control/power_limits.h"
@@ -129,7 +130,8 @@ void configureCommand(const double* settings, const double* powerSetpoint,
 
   qorParameter.spareEnable.value = 1;
   configureStartupRamp(false);
-  setPowerSetpoint(truncToInt32(powerSetpoint[0]), truncToUint32(settings[kPowerSetpointGradient]));
+  setPowerSetpoint(truncToInt32(readInput<DoubleInput::PowerSetpoint, 0>(powerSetpoint)),
+                   truncToUint32(settings[kPowerSetpointGradient]));
   setExternalPowerLimit(kExternalLimitFullScaleQ15);
 }
 
@@ -148,28 +150,37 @@ void runCommand(const double* phaseVoltages, const double* gridFrequency,
   }
   tickSlowAverages();
 
+  // Every input element is read through readInput (double_inputs.h), which
+  // holds the element inside the input's width.
+  using enum DoubleInput;
   // 0.1 V; the extremes are taken as doubles, then truncated.
-  const double uMax = max3(phaseVoltages[0], phaseVoltages[1], phaseVoltages[2]);
-  const double uMin = min3(phaseVoltages[0], phaseVoltages[1], phaseVoltages[2]);
-  const int32_t uPos = truncToInt32(positiveSequenceVoltage[0]);  // 0.1 V
+  const double u1 = readInput<PhaseVoltages, 0>(phaseVoltages);
+  const double u2 = readInput<PhaseVoltages, 1>(phaseVoltages);
+  const double u3 = readInput<PhaseVoltages, 2>(phaseVoltages);
+  const double uMax = max3(u1, u2, u3);
+  const double uMin = min3(u1, u2, u3);
+  const int32_t uPos =  // 0.1 V
+      truncToInt32(readInput<PositiveSequenceVoltage, 0>(positiveSequenceVoltage));
   // Averages uMax (0.1 V), uPos, the frequency (mHz) and the power (W), then
   // refreshes the power limits (updatePowerLimits) and steps the reactive
   // set-point (stepReactivePower).
-  filterMeasurements(truncToInt32(uMax), uPos, truncToInt32(gridFrequency[0]),
-                     truncToInt32(activePower[0]), false);
+  filterMeasurements(truncToInt32(uMax), uPos,
+                     truncToInt32(readInput<GridFrequency, 0>(gridFrequency)),
+                     truncToInt32(readInput<ActivePower, 0>(activePower)), false);
 
   // Only a fault calculation gives the negative-sequence set-points another
   // value; both are 0 in normal operation.
   v.negSeqSetpointA = 0;
   v.negSeqSetpointB = 0;
   // The previous step's set-points are the pre-fault values.
-  frt.detect(truncToInt32(uMin), truncToInt32(uMax), uPos, truncToInt32(negativeSequenceVoltage[0]),
+  frt.detect(truncToInt32(uMin), truncToInt32(uMax), uPos,
+             truncToInt32(readInput<NegativeSequenceVoltage, 0>(negativeSequenceVoltage)),
              v.activeSetpoint, v.reactiveSetpoint);
   if (frt.active) {
-    frt.calculate(truncToInt32(positiveSequenceVoltage[1]),
-                  truncToInt32(negativeSequenceVoltage[1]),
-                  truncToInt32(negativeSequenceVoltage[2]), &v.activeSetpoint, &v.reactiveSetpoint,
-                  &v.negSeqSetpointA, &v.negSeqSetpointB);
+    frt.calculate(truncToInt32(readInput<PositiveSequenceVoltage, 1>(positiveSequenceVoltage)),
+                  truncToInt32(readInput<NegativeSequenceVoltage, 1>(negativeSequenceVoltage)),
+                  truncToInt32(readInput<NegativeSequenceVoltage, 2>(negativeSequenceVoltage)),
+                  &v.activeSetpoint, &v.reactiveSetpoint, &v.negSeqSetpointA, &v.negSeqSetpointB);
   } else {
     // The upper power limit is read twice in a normal step, with the same
     // result (nothing changes the limits in between). This read makes it the

@@ -4,12 +4,10 @@
 // Called once per simulation step by the block's outputs callback.
 //   settings        the doubles of the QOR_UserSettings bus, element i at index i
 //                   (bus_elements.h)
-//   powerSetpoint   1 double, 0.001 % of rated active power (configure only)
-//   phaseVoltages   3 doubles, 0.1 V
-//   gridFrequency   1 double, mHz
-//   positiveSequenceVoltage 3 doubles, 0.1 V
-//   negativeSequenceVoltage 3 doubles, 0.1 V
-//   activePower     1 double, W
+//   powerSetpoint ... activePower  the six double inputs, each as many doubles
+//                   as its width (kDoubleInputWidths, control/double_inputs.h,
+//                   which gives their units too); powerSetpoint is read by the
+//                   configure command only
 //   specification   the doubles of the InverterSpecification bus, likewise
 //   out0..out3      set-points in Q15 of half the current range; out4 the FRT flag
 void inverterModelStep(const double* settings, const double* powerSetpoint,

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "src/control/bus_elements.h"
+#include "src/control/double_inputs.h"
 
 // The block's ports as mdlInitializeSizes declares them and the run-time
 // callbacks rely on them: input 0 the bus QOR_UserSettings, inputs 1 to 6
@@ -16,10 +17,11 @@ constexpr int32_t kSettingsPort = 0;
 constexpr int32_t kSpecificationPort = 7;
 // The double input ports: 1 to kDoubleInputPortCount.
 constexpr int32_t kFirstDoubleInputPort = 1;
-constexpr int32_t kDoubleInputPortCount = 6;
-// Widths of the double input ports 1 to 6: power set-point, phase voltages,
-// grid frequency, positive sequence, negative sequence, active power.
-constexpr int32_t kDoubleInputWidths[kDoubleInputPortCount] = {1, 3, 1, 3, 3, 1};
+constexpr int32_t kDoubleInputPortCount = kDoubleInputCount;
+// The widths of the double input ports 1 to 6 (power set-point, phase
+// voltages, grid frequency, positive sequence, negative sequence, active
+// power) are kDoubleInputWidths, the model's own (control/double_inputs.h):
+// its step function reads the ports' elements up to them.
 // Each bus input port carries one bus signal, each output port one double.
 constexpr int32_t kBusInputWidth = 1;
 constexpr int32_t kOutputWidth = 1;

@@ -9,6 +9,7 @@
 #include <span>
 
 #include "control/double_conversion.h"
+#include "control/double_inputs.h"
 #include "control/model_objects.h"
 #include "control/step_function.h"
 #include "model_driver.h"
@@ -17,6 +18,30 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// The step function reads the double inputs only through readInput, which
+// takes the elements inside the input's width and no other: a read past a
+// port does not compile.
+template <DoubleInput Input, int32_t Element>
+constexpr bool kReadable = requires(const double* signal) {
+  readInput<Input, Element>(signal);
+};
+
+template <DoubleInput Input>
+constexpr bool readsExactlyItsWidth() {
+  constexpr int32_t width = doubleInputWidth(Input);
+  return kReadable<Input, 0> && kReadable<Input, width - 1> && !kReadable<Input, width> &&
+         !kReadable<Input, -1>;
+}
+static_assert(readsExactlyItsWidth<DoubleInput::PowerSetpoint>() &&
+                  readsExactlyItsWidth<DoubleInput::PhaseVoltages>() &&
+                  readsExactlyItsWidth<DoubleInput::GridFrequency>() &&
+                  readsExactlyItsWidth<DoubleInput::PositiveSequenceVoltage>() &&
+                  readsExactlyItsWidth<DoubleInput::NegativeSequenceVoltage>() &&
+                  readsExactlyItsWidth<DoubleInput::ActivePower>(),
+              "readInput reaches outside an input's width");
+static_assert(static_cast<int32_t>(DoubleInput::ActivePower) == kDoubleInputCount - 1,
+              "one width per double input");
 
 TEST(Conversions, TruncationHasAResultForEveryDouble) {
   struct Case {
