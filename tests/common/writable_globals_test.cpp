@@ -6,11 +6,10 @@
 // earlier test left in it. The symbols are listed at build time by
 // list_writable_globals.cmake into KELVARA_GLOBALS_DIR/<library>.globals, from
 // object code compiled without link-time optimisation, in every Linux build.
-// And the restore brings back every listed global.
+// That the restore brings back every listed global is checked in every build
+// (load_state_restore_test.cpp).
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstring>
 #include <fstream>
 #include <set>
 #include <string>
@@ -74,52 +73,6 @@ TEST(LoadState, ListsEveryWritableGlobalOfTheLibrary) {
                                     "tests/common/ covers, so a test would find what the tests "
                                     "before it left there:"
                                  << missing;
-  }
-}
-
-// Every listed byte and every hidden counter is back after a restore, however
-// the tests before changed them.
-TEST(LoadState, RestoreBringsBackEveryListedGlobal) {
-  std::vector<std::vector<unsigned char>> before;
-  std::vector<int64_t> hiddenBefore;
-  std::vector<const load_state::Library*> lists;
-  for (const std::string& library : kCheckedLibraries) {
-    const auto own = listsOf(library);
-    ASSERT_FALSE(own.empty()) << "no load-state list of " << library << " in this program";
-    lists.insert(lists.end(), own.begin(), own.end());
-  }
-  for (const load_state::Library* l : lists) {
-    for (const auto& g : l->globals) {
-      const auto* p = static_cast<const unsigned char*>(g.address);
-      before.emplace_back(p, p + g.size);
-    }
-    for (const auto& h : l->hidden) hiddenBefore.push_back(h.read());
-  }
-  // Move the hidden counters off their load values with the library's own
-  // calls, then scribble over every listed global.
-  std::size_t k = 0;
-  for (const load_state::Library* l : lists) {
-    for (const auto& h : l->hidden) {
-      h.change();
-      EXPECT_NE(h.read(), hiddenBefore[k]) << h.symbol << " did not change";
-      ++k;
-    }
-  }
-  for (const load_state::Library* l : lists) {
-    for (const auto& g : l->globals) std::memset(g.address, 0x5A, g.size);
-  }
-  load_state::restore();
-  std::size_t i = 0;
-  k = 0;
-  for (const load_state::Library* l : lists) {
-    for (const auto& g : l->globals) {
-      EXPECT_EQ(std::memcmp(g.address, before[i].data(), g.size), 0) << g.symbol;
-      ++i;
-    }
-    for (const auto& h : l->hidden) {
-      EXPECT_EQ(h.read(), hiddenBefore[k]) << h.symbol;
-      ++k;
-    }
   }
 }
 
