@@ -79,6 +79,14 @@ const std::vector<Library>& libraries() {
   return registered();
 }
 
+std::vector<const Library*> listsOf(const std::string& name) {
+  std::vector<const Library*> lists;
+  for (const Library& l : registered()) {
+    if (l.name == name) lists.push_back(&l);
+  }
+  return lists;
+}
+
 LeftoverCheck::LeftoverCheck() {
   if (saved().taken) fail("a leftover check made after the snapshot");
   checks().push_back(this);

@@ -78,6 +78,9 @@ bool addLibrary(Library library);
 // Every list this program carries (for the check against the built libraries).
 const std::vector<Library>& libraries();
 
+// The lists this program carries of the library `name` (a CMake target).
+std::vector<const Library*> listsOf(const std::string& name);
+
 // Saves the state of every listed global; then restore() brings it back.
 void takeSnapshot();
 void restore();

@@ -19,14 +19,6 @@ namespace {
 // The libraries this program checks, as CMake targets.
 const std::vector<std::string> kCheckedLibraries = {KELVARA_GLOBALS_LIBRARIES};
 
-std::vector<const load_state::Library*> listsOf(const std::string& library) {
-  std::vector<const load_state::Library*> lists;
-  for (const load_state::Library& l : load_state::libraries()) {
-    if (l.name == library) lists.push_back(&l);
-  }
-  return lists;
-}
-
 // Every listed byte and every hidden counter is back after a restore, however
 // the tests before changed them.
 TEST(LoadState, RestoreBringsBackEveryListedGlobal) {
@@ -34,7 +26,7 @@ TEST(LoadState, RestoreBringsBackEveryListedGlobal) {
   std::vector<int64_t> hiddenBefore;
   std::vector<const load_state::Library*> lists;
   for (const std::string& library : kCheckedLibraries) {
-    const auto own = listsOf(library);
+    const auto own = load_state::listsOf(library);
     ASSERT_FALSE(own.empty()) << "no load-state list of " << library << " in this program";
     lists.insert(lists.end(), own.begin(), own.end());
   }

@@ -36,21 +36,13 @@ std::set<std::string> builtSymbols(const std::string& library) {
   return names;
 }
 
-std::vector<const load_state::Library*> listsOf(const std::string& library) {
-  std::vector<const load_state::Library*> lists;
-  for (const load_state::Library& l : load_state::libraries()) {
-    if (l.name == library) lists.push_back(&l);
-  }
-  return lists;
-}
-
 // Each checked library in turn; a failure names the library.
 TEST(LoadState, ListsEveryWritableGlobalOfTheLibrary) {
   for (const std::string& library : kCheckedLibraries) {
     const std::set<std::string> built = builtSymbols(library);
     EXPECT_FALSE(built.empty()) << "no symbols in " << listFile(library);
     std::set<std::string> listed;
-    for (const load_state::Library* l : listsOf(library)) {
+    for (const load_state::Library* l : load_state::listsOf(library)) {
       for (const auto& g : l->globals) {
         // Also shows that the built list is read and named as `nm -C` names it.
         EXPECT_TRUE(built.count(g.symbol))
