@@ -1,0 +1,351 @@
+// What a block user meets first, on the bundled scenarios run straight into
+// the model: the order of the commands and what each replaces, run steps as
+// the block's time, how long a reactive mode change settles, the 50 Hz /
+// 230 V grid the block is built for, and the input that moves no output. The
+// README states each with the numbers checked here.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "common/load_state.h"
+#include "control/bus_elements.h"
+#include "harness/scenario_steps.h"
+#include "platform/sim/scenario.h"
+
+namespace {
+
+using Steps = std::vector<kp::StepInputs>;
+using Outputs = std::vector<kp::StepOutputs>;
+
+// The outputs in port order.
+enum Output { kActive, kReactive, kNegSeqA, kNegSeqB, kFrtActive };
+
+constexpr double kReset = 0;
+constexpr double kRun = 1;
+constexpr double kConfigure = 2;
+
+Steps bundled(const std::string& name) {
+  kp::Scenario scenario;
+  std::string error;
+  const bool read =
+      kp::readScenarioFile(std::string(KELVARA_SCENARIO_DIR) + "/" + name, scenario, error);
+  EXPECT_TRUE(read) << error;
+  return expandScenario(scenario);
+}
+
+// The bundled example: reset on step 1, configure on step 2, run after; the
+// voltage dips (all three phases at 80 %, then at 50 %) on steps 1503-1652
+// and 2053-2152; 2552 steps.
+Steps example() {
+  return bundled("startup_voltage_dip.csv");
+}
+bool inExampleDip(std::size_t step) {
+  return (step >= 1503 && step <= 1652) || (step >= 2053 && step <= 2152);
+}
+
+// The outputs of `steps` on the model as the module is when loaded, as in
+// each run of kelvara-sim: the state an earlier run left (the fault
+// ride-through set-up, which a reset keeps, for one) is brought back first.
+Outputs loadedRun(const Steps& steps) {
+  load_state::restore();
+  return directRun(steps);
+}
+
+double at(const Outputs& outputs, std::size_t step, Output output) {
+  return outputs[step - 1].values[output];
+}
+
+// The inputs of `step` (counted from 1) once more with `command`, as the step
+// right after it.
+void insertAfter(Steps& steps, std::size_t step, double command) {
+  kp::StepInputs in = steps[step - 1];
+  in.settings[settings_index::kCommand] = command;
+  steps.insert(steps.begin() + static_cast<std::ptrdiff_t>(step), in);
+}
+
+// The last step's inputs repeated until there are `count` steps.
+void holdLastUntil(Steps& steps, std::size_t count) {
+  steps.resize(count, steps.back());
+}
+
+// The reset row of the reactive characteristics' scenario: the reference
+// inverter (9000 W, current range 50000, current limit 30000, cos phi min
+// 0.800, 230.0 V, 50 Hz), no fault ride-through, set-point 10 %, 4500 W.
+kp::StepInputs referenceInverter() {
+  return bundled("reactive_q_characteristics.csv").front();
+}
+
+// Steps the model straight from the inputs it holds, keeping every step's
+// outputs (the host's output signals, kept from one step to the next).
+struct Driven {
+  explicit Driven(const kp::StepInputs& inputs) : in(inputs) {}
+
+  kp::StepInputs in;
+  Outputs outputs;
+  kp::StepOutputs signals;
+
+  void step(double command, std::size_t count = 1) {
+    in.settings[settings_index::kCommand] = command;
+    for (std::size_t i = 0; i < count; ++i) {
+      directStep(in, signals);
+      outputs.push_back(signals);
+    }
+  }
+  // The first step from `from` on (counted from 1) whose output meets `test`; 0 if none.
+  template <typename Test>
+  std::size_t firstFrom(std::size_t from, Output output, Test test) const {
+    for (std::size_t s = from; s <= outputs.size(); ++s) {
+      if (test(at(outputs, s, output))) return s;
+    }
+    return 0;
+  }
+};
+
+TEST(CommandOrder, WithoutAConfigureSinceTheModuleLoadedNothingIsSupplied) {
+  Steps steps = example();
+  steps.erase(steps.begin() + 1);  // the configure
+  const Outputs outputs = loadedRun(steps);
+  for (std::size_t s = 1; s <= outputs.size(); ++s) {
+    for (int p = kActive; p <= kFrtActive; ++p) {
+      ASSERT_EQ(at(outputs, s, static_cast<Output>(p)), 0.0) << "step " << s << " output " << p;
+    }
+  }
+}
+
+TEST(CommandOrder, AResetLeavesNoCurrentButTheFaultRideThroughOfTheLastConfigure) {
+  Steps steps = example();
+  insertAfter(steps, 1502, kReset);  // the first dip now on steps 1504-1653
+  const Outputs outputs = loadedRun(steps);
+  EXPECT_EQ(at(outputs, 1502, kActive), 4915);
+  for (std::size_t s = 1503; s <= outputs.size(); ++s) {
+    if (s >= 1504 && s <= 1653) {
+      ASSERT_EQ(at(outputs, s, kActive), 262) << "step " << s;
+      ASSERT_EQ(at(outputs, s, kReactive), 13428) << "step " << s;
+      ASSERT_EQ(at(outputs, s, kFrtActive), 1) << "step " << s;
+    } else if (!inExampleDip(s - 1)) {
+      ASSERT_EQ(at(outputs, s, kActive), 0) << "step " << s;
+      ASSERT_EQ(at(outputs, s, kReactive), 0) << "step " << s;
+    }
+  }
+}
+
+TEST(CommandOrder, ConfigureAgainOutsideAFaultChangesNothing) {
+  const Outputs original = loadedRun(example());
+  Steps steps = example();
+  insertAfter(steps, 1002, kConfigure);
+  const Outputs outputs = loadedRun(steps);
+  ASSERT_EQ(outputs.size(), original.size() + 1);
+  for (std::size_t s = 1; s <= original.size(); ++s) {
+    const std::size_t shifted = s <= 1002 ? s : s + 1;
+    for (int p = kActive; p <= kFrtActive; ++p) {
+      ASSERT_EQ(at(outputs, shifted, static_cast<Output>(p)),
+                at(original, s, static_cast<Output>(p)))
+          << "step " << s << " output " << p;
+    }
+  }
+  // The configure step writes no output.
+  EXPECT_EQ(at(outputs, 1003, kActive), at(original, 1002, kActive));
+}
+
+// Setting the regions up again clears their detection, which detects the
+// fault anew with the fault currents of the step before as pre-fault values.
+TEST(CommandOrder, ConfigureAgainDuringAFaultDetectsItAnew) {
+  Steps steps = example();
+  insertAfter(steps, 1552, kConfigure);  // the rest of the first dip on steps 1554-1653
+  const Outputs outputs = loadedRun(steps);
+  EXPECT_EQ(at(outputs, 1552, kReactive), 13428);
+  for (std::size_t s = 1554; s <= 1653; ++s) {
+    ASSERT_EQ(at(outputs, s, kReactive), 26856) << "step " << s;
+    ASSERT_EQ(at(outputs, s, kFrtActive), 1) << "step " << s;
+  }
+}
+
+// A step that is no run (no command, NaN, a configure with the settings
+// unchanged) after each of the first 500 run steps: the run steps give the
+// same outputs as without, and each step between keeps the outputs.
+TEST(RunSteps, OnlyRunStepsMoveTheBlock) {
+  const Outputs original = loadedRun(example());
+  const double between[] = {5.0, std::numeric_limits<double>::quiet_NaN(), kConfigure};
+  for (const double command : between) {
+    Steps steps = example();
+    for (std::size_t i = 0; i < 500; ++i) insertAfter(steps, 3 + 2 * i, command);
+    const Outputs outputs = loadedRun(steps);
+    for (std::size_t i = 0; i < 500; ++i) {
+      const std::size_t run = 3 + 2 * i;
+      ASSERT_EQ(at(outputs, run, kActive), at(original, 3 + i, kActive))
+          << command << " step " << run;
+      ASSERT_EQ(at(outputs, run + 1, kActive), at(outputs, run, kActive)) << command;
+    }
+    EXPECT_EQ(at(outputs, 1002, kActive), 1638) << command;
+    EXPECT_EQ(at(original, 502, kActive), 1638);
+  }
+}
+
+// Mode 1 at cos phi 0.900 with time constant 50 for 1500 steps, then mode 0
+// (from mode 1) or mode 0 after 1500 steps of mode 2 at 20 %; the reference
+// inverter at a set-point of 100 % and 9000 W measured.
+struct SettlingCase {
+  double fromMode;
+  double newTimeConstant;  // steps, of the configure to mode 0
+  double reactiveOnStep1799;
+  double reactiveOnStep3999;
+};
+
+class SettlingTimeConstant : public ::testing::TestWithParam<SettlingCase> {};
+
+TEST_P(SettlingTimeConstant, IsTheOldModesModesZeroAndOneSharingOne) {
+  using namespace settings_index;
+  const SettlingCase& c = GetParam();
+  Driven block(referenceInverter());
+  block.in.powerSetpoint[0] = 100000;
+  block.in.activePower[0] = 9000;
+  block.step(kReset);
+  block.in.settings[kReactivePowerMode] = c.fromMode;
+  block.in.settings[kFixedCosPhi] = 900;
+  block.in.settings[kFixedReactivePowerRel] = 20000;
+  block.in.settings[kReactiveTimeConstant] = 50;
+  block.step(kConfigure);
+  block.step(kRun, 1500);
+  block.in.settings[kReactivePowerMode] = 0;
+  block.in.settings[kReactiveTimeConstant] = c.newTimeConstant;
+  block.step(kConfigure);  // step 1503
+  block.step(kRun, 2500);
+  EXPECT_EQ(at(block.outputs, 1799, kReactive), c.reactiveOnStep1799);
+  EXPECT_EQ(at(block.outputs, 3999, kReactive), c.reactiveOnStep3999);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ModeChanges, SettlingTimeConstant,
+    ::testing::Values(
+        // Out of mode 1 the settling takes the time constant the configure to mode 0 wrote.
+        SettlingCase{1, 5000, 2035, 3533}, SettlingCase{1, 50, 0, 0},
+        // Out of mode 2 it keeps mode 2's 50 steps, whatever the new one.
+        SettlingCase{2, 5000, 0, 0}, SettlingCase{2, 50, 0, 0}),
+    [](const ::testing::TestParamInfo<SettlingCase>& info) {
+      return "FromMode" + std::to_string(static_cast<int>(info.param.fromMode)) +
+             "NewTimeConstant" + std::to_string(static_cast<int>(info.param.newTimeConstant));
+    });
+
+// Out of Q(U) at its limit the settling runs on the characteristic's 5000
+// steps until the filter stands exactly at 0: about a minute at 1 ms a step.
+TEST(SettlingLength, OutOfQOfUAtItsLimitAboutAMinute) {
+  using namespace settings_index;
+  Driven block(referenceInverter());
+  for (double& u : block.in.phaseVoltages) u = 2440;  // 244.0 V, 106 %
+  for (double& u : block.in.positiveSequenceVoltage) u = 2440;
+  block.step(kReset);
+  block.in.settings[kReactivePowerMode] = 5;
+  block.step(kConfigure);
+  block.step(kRun, 20000);
+  block.in.settings[kReactivePowerMode] = 2;
+  block.in.settings[kFixedReactivePowerRel] = 20000;
+  block.in.settings[kReactiveTimeConstant] = 50;
+  block.step(kConfigure);  // step 20003
+  block.step(kRun, 60000);
+  EXPECT_EQ(at(block.outputs, 20002, kReactive), -13400);  // Q(U) at -60 %
+  const std::size_t zero = block.firstFrom(20004, kReactive, [](double q) { return q == 0; });
+  const std::size_t newMode = block.firstFrom(zero, kReactive, [](double q) { return q > 0; });
+  EXPECT_EQ(zero, 51887u);
+  EXPECT_EQ(newMode, 76634u);
+  EXPECT_EQ(newMode - 20003, 56631u);
+}
+
+// The example with its frequency cells (both mHz) set; the last step held.
+Outputs exampleAtFrequency(double grid, double nominal, std::size_t stepCount) {
+  Steps steps = example();
+  for (kp::StepInputs& in : steps) {
+    in.gridFrequency[0] = grid;
+    in.specification[spec_index::kNominalFrequency] = nominal;
+  }
+  holdLastUntil(steps, stepCount);
+  return loadedRun(steps);
+}
+
+TEST(BuiltInGrid, SixtyHertzLiesAboveTheOverFrequencyReduction) {
+  EXPECT_EQ(at(loadedRun(example()), 1502, kActive), 4915);
+  const Outputs outputs = exampleAtFrequency(60000, 60000, 200000);
+  for (std::size_t s = 3; s <= outputs.size(); ++s) {
+    if (!inExampleDip(s)) {
+      ASSERT_EQ(at(outputs, s, kActive), 0) << "step " << s;
+    }
+  }
+}
+
+TEST(BuiltInGrid, NominalFrequencyOnlyStartsTheAverage) {
+  const Outputs outputs = exampleAtFrequency(50000, 60000, 100000);
+  for (std::size_t s = 3; s <= 4176; ++s) {
+    if (!inExampleDip(s)) {
+      ASSERT_EQ(at(outputs, s, kActive), 0) << "step " << s;
+    }
+  }
+  EXPECT_GT(at(outputs, 4177, kActive), 0);
+  EXPECT_EQ(at(outputs, 100000, kActive), 5023);
+}
+
+// The example on a 127 V grid: nominal voltage and every voltage cell scaled
+// by 1270 / 2300 (230.0 V to 127.0 V, the dips to 101.6 V and 63.5 V).
+Outputs exampleAt127Volts(double frtCalculationMode) {
+  Steps steps = example();
+  for (kp::StepInputs& in : steps) {
+    in.specification[spec_index::kNominalVoltage] = 1270;
+    for (double& u : in.phaseVoltages) u = u * 1270 / 2300;
+    for (double& u : in.positiveSequenceVoltage) u = u * 1270 / 2300;
+    in.settings[settings_index::kFrtCalculationMode] = frtCalculationMode;
+  }
+  return loadedRun(steps);
+}
+
+TEST(BuiltInGrid, OneHundredTwentySevenVoltsIsAnUnderVoltageForTheDetection) {
+  // The preset: region 3 (below 70 % of 230.0 V) switches the current off.
+  const Outputs preset = exampleAt127Volts(10);
+  for (std::size_t s = 3; s <= preset.size(); ++s) {
+    ASSERT_EQ(at(preset, s, kFrtActive), 1) << "step " << s;
+    for (int p = kActive; p <= kNegSeqB; ++p) {
+      ASSERT_EQ(at(preset, s, static_cast<Output>(p)), 0) << "step " << s << " output " << p;
+    }
+  }
+  // Calculation 0 for all regions: normal operation, no fault ride-through at all.
+  const Outputs none = exampleAt127Volts(0);
+  Steps at230 = example();
+  for (kp::StepInputs& in : at230) in.settings[settings_index::kFrtCalculationMode] = 0;
+  const Outputs reference = loadedRun(at230);
+  for (std::size_t s = 1; s <= none.size(); ++s) {
+    ASSERT_EQ(at(none, s, kFrtActive), 0) << "step " << s;
+    ASSERT_EQ(at(none, s, kActive), at(reference, s, kActive)) << "step " << s;
+  }
+}
+
+// At the block's settings no output depends on the phase voltages: every
+// bundled scenario gives the same outputs with all of them at 7, 1e9 or NaN.
+TEST(NeverActs, PhaseVoltagesMoveNoOutput) {
+  const double values[] = {7, 1e9, std::numeric_limits<double>::quiet_NaN()};
+  std::size_t scenarios = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(KELVARA_SCENARIO_DIR)) {
+    if (entry.path().extension() != ".csv") continue;
+    const std::string name = entry.path().filename().string();
+    ++scenarios;
+    const Outputs original = loadedRun(bundled(name));
+    for (const double value : values) {
+      Steps steps = bundled(name);
+      for (kp::StepInputs& in : steps) {
+        for (double& u : in.phaseVoltages) u = value;
+      }
+      const Outputs outputs = loadedRun(steps);
+      ASSERT_EQ(outputs.size(), original.size());
+      for (std::size_t s = 1; s <= original.size(); ++s) {
+        for (int p = kActive; p <= kFrtActive; ++p) {
+          ASSERT_EQ(at(outputs, s, static_cast<Output>(p)), at(original, s, static_cast<Output>(p)))
+              << name << " with " << value << ": step " << s << " output " << p;
+        }
+      }
+    }
+  }
+  EXPECT_GT(scenarios, 0u) << "no scenario in " << KELVARA_SCENARIO_DIR;
+}
+
+}  // namespace
