@@ -154,11 +154,12 @@ void runCommand(const double* phaseVoltages, const double* gridFrequency,
   // holds the element inside the input's width.
   using enum DoubleInput;
   // 0.1 V; the extremes are taken as doubles, then truncated.
-  const double u1 = readInput<PhaseVoltages, 0>(phaseVoltages);
-  const double u2 = readInput<PhaseVoltages, 1>(phaseVoltages);
-  const double u3 = readInput<PhaseVoltages, 2>(phaseVoltages);
-  const double uMax = max3(u1, u2, u3);
-  const double uMin = min3(u1, u2, u3);
+  const double uMax =
+      max3(readInput<PhaseVoltages, 0>(phaseVoltages), readInput<PhaseVoltages, 1>(phaseVoltages),
+           readInput<PhaseVoltages, 2>(phaseVoltages));
+  const double uMin =
+      min3(readInput<PhaseVoltages, 0>(phaseVoltages), readInput<PhaseVoltages, 1>(phaseVoltages),
+           readInput<PhaseVoltages, 2>(phaseVoltages));
   const int32_t uPos =  // 0.1 V
       truncToInt32(readInput<PositiveSequenceVoltage, 0>(positiveSequenceVoltage));
   // Averages uMax (0.1 V), uPos, the frequency (mHz) and the power (W), then
