@@ -23,7 +23,10 @@ struct FilterSetting {
 };
 
 // Where the filter settles before it leaves the applied mode: unity cos phi or
-// zero reactive power, with the old mode's time constant and scale.
+// zero reactive power, with the old mode's time constant and scale. Modes 0
+// and 1 share cosPhiTimeConstant, which the configure command has already
+// overwritten when the change between them starts: that settling runs on the
+// new time constant.
 FilterSetting oldModeNeutral(Mode mode) {
   const QorParameter& p = qorParameter;
   switch (mode) {
