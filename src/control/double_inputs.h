@@ -17,6 +17,8 @@ enum class DoubleInput : int32_t {
   ActivePower,              // W
 };
 constexpr int32_t kDoubleInputCount = 6;
+static_assert(static_cast<int32_t>(DoubleInput::ActivePower) == kDoubleInputCount - 1,
+              "one width per double input");
 
 // Doubles of each input, in DoubleInput's order.
 constexpr int32_t kDoubleInputWidths[kDoubleInputCount] = {1, 3, 1, 3, 3, 1};
@@ -25,10 +27,14 @@ constexpr int32_t doubleInputWidth(DoubleInput input) {
   return kDoubleInputWidths[static_cast<int32_t>(input)];
 }
 
+// True when element `Element` lies inside input `Input`'s width.
+template <DoubleInput Input, int32_t Element>
+concept ElementOf = Element >= 0 && Element < doubleInputWidth(Input);
+
 // Element `Element` of input `Input`, whose signal holds doubleInputWidth(Input)
 // doubles; an element outside that width does not compile.
 template <DoubleInput Input, int32_t Element>
-requires(Element >= 0 &&
-         Element < doubleInputWidth(Input)) constexpr double readInput(const double* signal) {
+requires ElementOf<Input, Element>
+constexpr double readInput(const double* signal) {
   return signal[Element];
 }

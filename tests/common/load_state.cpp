@@ -75,10 +75,6 @@ bool addLibrary(Library library) {
   return true;
 }
 
-const std::vector<Library>& libraries() {
-  return registered();
-}
-
 std::vector<const Library*> listsOf(const std::string& name) {
   std::vector<const Library*> lists;
   for (const Library& l : registered()) {

@@ -75,9 +75,6 @@ Unrestored constant(std::string symbol, T&) {
 // Adds a library's lists; called by the static initialisers of the list files.
 bool addLibrary(Library library);
 
-// Every list this program carries (for the check against the built libraries).
-const std::vector<Library>& libraries();
-
 // The lists this program carries of the library `name` (a CMake target).
 std::vector<const Library*> listsOf(const std::string& name);
 

@@ -40,8 +40,6 @@ static_assert(readsExactlyItsWidth<DoubleInput::PowerSetpoint>() &&
                   readsExactlyItsWidth<DoubleInput::NegativeSequenceVoltage>() &&
                   readsExactlyItsWidth<DoubleInput::ActivePower>(),
               "readInput reaches outside an input's width");
-static_assert(static_cast<int32_t>(DoubleInput::ActivePower) == kDoubleInputCount - 1,
-              "one width per double input");
 
 TEST(Conversions, TruncationHasAResultForEveryDouble) {
   struct Case {

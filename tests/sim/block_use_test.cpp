@@ -56,7 +56,7 @@ Outputs loadedRun(const Steps& steps) {
   return directRun(steps);
 }
 
-double at(const Outputs& outputs, std::size_t step, Output output) {
+double at(const Outputs& outputs, std::size_t step, int output) {
   return outputs[step - 1].values[output];
 }
 
@@ -98,7 +98,7 @@ struct Driven {
   }
   // The first step from `from` on (counted from 1) whose output meets `test`; 0 if none.
   template <typename Test>
-  std::size_t firstFrom(std::size_t from, Output output, Test test) const {
+  std::size_t firstFrom(std::size_t from, int output, Test test) const {
     for (std::size_t s = from; s <= outputs.size(); ++s) {
       if (test(at(outputs, s, output))) return s;
     }
@@ -112,7 +112,7 @@ TEST(CommandOrder, WithoutAConfigureSinceTheModuleLoadedNothingIsSupplied) {
   const Outputs outputs = loadedRun(steps);
   for (std::size_t s = 1; s <= outputs.size(); ++s) {
     for (int p = kActive; p <= kFrtActive; ++p) {
-      ASSERT_EQ(at(outputs, s, static_cast<Output>(p)), 0.0) << "step " << s << " output " << p;
+      ASSERT_EQ(at(outputs, s, p), 0.0) << "step " << s << " output " << p;
     }
   }
 }
@@ -143,9 +143,7 @@ TEST(CommandOrder, ConfigureAgainOutsideAFaultChangesNothing) {
   for (std::size_t s = 1; s <= original.size(); ++s) {
     const std::size_t shifted = s <= 1002 ? s : s + 1;
     for (int p = kActive; p <= kFrtActive; ++p) {
-      ASSERT_EQ(at(outputs, shifted, static_cast<Output>(p)),
-                at(original, s, static_cast<Output>(p)))
-          << "step " << s << " output " << p;
+      ASSERT_EQ(at(outputs, shifted, p), at(original, s, p)) << "step " << s << " output " << p;
     }
   }
   // The configure step writes no output.
@@ -306,7 +304,7 @@ TEST(BuiltInGrid, OneHundredTwentySevenVoltsIsAnUnderVoltageForTheDetection) {
   for (std::size_t s = 3; s <= preset.size(); ++s) {
     ASSERT_EQ(at(preset, s, kFrtActive), 1) << "step " << s;
     for (int p = kActive; p <= kNegSeqB; ++p) {
-      ASSERT_EQ(at(preset, s, static_cast<Output>(p)), 0) << "step " << s << " output " << p;
+      ASSERT_EQ(at(preset, s, p), 0) << "step " << s << " output " << p;
     }
   }
   // Calculation 0 for all regions: normal operation, no fault ride-through at all.
@@ -339,7 +337,7 @@ TEST(NeverActs, PhaseVoltagesMoveNoOutput) {
       ASSERT_EQ(outputs.size(), original.size());
       for (std::size_t s = 1; s <= original.size(); ++s) {
         for (int p = kActive; p <= kFrtActive; ++p) {
-          ASSERT_EQ(at(outputs, s, static_cast<Output>(p)), at(original, s, static_cast<Output>(p)))
+          ASSERT_EQ(at(outputs, s, p), at(original, s, p))
               << name << " with " << value << ": step " << s << " output " << p;
         }
       }
