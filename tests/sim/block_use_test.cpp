@@ -3,108 +3,18 @@
 // the block's time, how long a reactive mode change settles, the 50 Hz /
 // 230 V grid the block is built for, and the input that moves no output. The
 // README states each with the numbers checked here.
+#include "sim/block_use.h"
+
 #include <gtest/gtest.h>
 
 #include <cstddef>
-#include <cstdint>
 #include <filesystem>
 #include <limits>
 #include <string>
-#include <vector>
-
-#include "common/load_state.h"
-#include "control/bus_elements.h"
-#include "harness/scenario_steps.h"
-#include "platform/sim/scenario.h"
 
 namespace {
 
-using Steps = std::vector<kp::StepInputs>;
-using Outputs = std::vector<kp::StepOutputs>;
-
-// The outputs in port order.
-enum Output { kActive, kReactive, kNegSeqA, kNegSeqB, kFrtActive };
-
-constexpr double kReset = 0;
-constexpr double kRun = 1;
-constexpr double kConfigure = 2;
-
-Steps bundled(const std::string& name) {
-  kp::Scenario scenario;
-  std::string error;
-  const bool read =
-      kp::readScenarioFile(std::string(KELVARA_SCENARIO_DIR) + "/" + name, scenario, error);
-  EXPECT_TRUE(read) << error;
-  return expandScenario(scenario);
-}
-
-// The bundled example: reset on step 1, configure on step 2, run after; the
-// voltage dips (all three phases at 80 %, then at 50 %) on steps 1503-1652
-// and 2053-2152; 2552 steps.
-Steps example() {
-  return bundled("startup_voltage_dip.csv");
-}
-bool inExampleDip(std::size_t step) {
-  return (step >= 1503 && step <= 1652) || (step >= 2053 && step <= 2152);
-}
-
-// The outputs of `steps` on the model as the module is when loaded, as in
-// each run of kelvara-sim: the state an earlier run left (the fault
-// ride-through set-up, which a reset keeps, for one) is brought back first.
-Outputs loadedRun(const Steps& steps) {
-  load_state::restore();
-  return directRun(steps);
-}
-
-double at(const Outputs& outputs, std::size_t step, int output) {
-  return outputs[step - 1].values[output];
-}
-
-// The inputs of `step` (counted from 1) once more with `command`, as the step
-// right after it.
-void insertAfter(Steps& steps, std::size_t step, double command) {
-  kp::StepInputs in = steps[step - 1];
-  in.settings[settings_index::kCommand] = command;
-  steps.insert(steps.begin() + static_cast<std::ptrdiff_t>(step), in);
-}
-
-// The last step's inputs repeated until there are `count` steps.
-void holdLastUntil(Steps& steps, std::size_t count) {
-  steps.resize(count, steps.back());
-}
-
-// The reset row of the reactive characteristics' scenario: the reference
-// inverter (9000 W, current range 50000, current limit 30000, cos phi min
-// 0.800, 230.0 V, 50 Hz), no fault ride-through, set-point 10 %, 4500 W.
-kp::StepInputs referenceInverter() {
-  return bundled("reactive_q_characteristics.csv").front();
-}
-
-// Steps the model straight from the inputs it holds, keeping every step's
-// outputs (the host's output signals, kept from one step to the next).
-struct Driven {
-  explicit Driven(const kp::StepInputs& inputs) : in(inputs) {}
-
-  kp::StepInputs in;
-  Outputs outputs;
-  kp::StepOutputs signals;
-
-  void step(double command, std::size_t count = 1) {
-    in.settings[settings_index::kCommand] = command;
-    for (std::size_t i = 0; i < count; ++i) {
-      directStep(in, signals);
-      outputs.push_back(signals);
-    }
-  }
-  // The first step from `from` on (counted from 1) whose output meets `test`; 0 if none.
-  template <typename Test>
-  std::size_t firstFrom(std::size_t from, int output, Test test) const {
-    for (std::size_t s = from; s <= outputs.size(); ++s) {
-      if (test(at(outputs, s, output))) return s;
-    }
-    return 0;
-  }
-};
+using namespace block_use;
 
 TEST(CommandOrder, WithoutAConfigureSinceTheModuleLoadedNothingIsSupplied) {
   Steps steps = example();
