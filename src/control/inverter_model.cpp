@@ -125,7 +125,9 @@ void configureCommand(const double* settings, const double* powerSetpoint,
       region.activeDynSupUnbalancedInjection.nominalVoltage.value = nominalVoltage;
     }
     region.update();
-    region.detection->update();
+    // A region that holds a fault keeps it with its pre-fault values; the new
+    // settings apply to it from the next run step.
+    region.detection->updateKeepingFault();
   }
 
   qorParameter.spareEnable.value = 1;

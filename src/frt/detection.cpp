@@ -27,6 +27,16 @@ bool DetectionMode::fallbackApplies() const {
 int DetectionMode::update() {
   detected = false;
   capture = FaultCapture{};
+  return deriveSettings();
+}
+
+int DetectionMode::updateKeepingFault() {
+  if (!detected) return update();
+  // The fault goes on: its record and both counters stay.
+  return deriveSettings();
+}
+
+int DetectionMode::deriveSettings() {
   if (fallbackApplies()) {
     threshold = thresholdFallback;  // whole value: id, exponent, mode and loaded flag too
   }

@@ -37,7 +37,15 @@ class DetectionMode : public ObjectConfigurable {
 
   explicit DetectionMode(int index);
 
+  // Derives direction and effectiveNominal from the settings and clears the
+  // fault state: `detected` and `capture`. The counters keep their values.
   int update() override;
+  // The same for a new set-up of a running region (the configure command):
+  // a fault in progress stays detected with the values recorded when it
+  // began, so setting the region up again does not start the fault anew;
+  // the new threshold and nominal voltage take effect from the next call.
+  // Outside a fault it is update().
+  int updateKeepingFault();
   void reset() override;
 
   // One step of the state machine; returns `detected` after the step.
@@ -80,6 +88,9 @@ class DetectionMode : public ObjectConfigurable {
  private:
   // Region 1's threshold was never loaded and still carries a parameter id.
   bool fallbackApplies() const;
+
+  // The threshold fallback, direction and effectiveNominal from the settings.
+  int deriveSettings();
 };
 
 // Detection on the phase extremes: the largest phase voltage against an

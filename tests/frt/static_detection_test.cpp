@@ -180,6 +180,46 @@ TEST_F(StaticDetection, UpdateDuringAFaultClearsDetectionButKeepsCounters) {
   EXPECT_EQ(detection.minActive, 49);
 }
 
+// The set-up of a running region: a fault in progress stays detected with
+// its record and counters, and the new threshold decides from the next call.
+TEST_F(StaticDetection, UpdateKeepingFaultKeepsAFaultInProgress) {
+  configure(90000);
+  ASSERT_TRUE(step(1000));  // enters: the record holds 1000, 111, 222
+  step(1000);               // minActive 48
+  detection.threshold.value = 40000;
+  detection.updateKeepingFault();
+  EXPECT_TRUE(detection.detected);
+  EXPECT_EQ(detection.capture.voltageReference, 1000);
+  EXPECT_EQ(detection.capture.activeBefore, 111);
+  EXPECT_EQ(detection.capture.reactiveBefore, 222);
+  EXPECT_EQ(detection.minActive, 48);
+  EXPECT_EQ(detection.releaseBlock, 0);
+  // 1000 x 100000 / 2300 = 43478 is no longer below 40000: the fault is held
+  // out its 48 calls left, counting down, and left on the call after.
+  for (int call = 1; call <= 48; ++call) ASSERT_TRUE(step(1000)) << "call " << call;
+  EXPECT_EQ(detection.minActive, 0);
+  EXPECT_FALSE(step(1000));
+  EXPECT_EQ(detection.releaseBlock, 219);
+  EXPECT_EQ(detection.capture.voltageReference, 1000);
+}
+
+// Outside a fault it is update(): a record left from an earlier fault is
+// cleared, the counters stay, the new threshold applies.
+TEST_F(StaticDetection, UpdateKeepingFaultOutsideAFaultIsUpdate) {
+  configure(90000);
+  step(1000);
+  for (int call = 1; call <= 49; ++call) step(1000);
+  ASSERT_FALSE(step(2300));  // left: release block 219
+  detection.threshold.value = 110000;
+  detection.updateKeepingFault();
+  EXPECT_FALSE(detection.detected);
+  EXPECT_EQ(detection.capture.voltageReference, 0);
+  EXPECT_EQ(detection.capture.activeBefore, 0);
+  EXPECT_EQ(detection.capture.reactiveBefore, 0);
+  EXPECT_EQ(detection.releaseBlock, 219);
+  EXPECT_EQ(detection.direction, 1);
+}
+
 TEST_F(StaticDetection, ResetClearsDetectionAndBothCounters) {
   configure(90000);
   step(1000);

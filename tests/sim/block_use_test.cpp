@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstddef>
 #include <filesystem>
 #include <limits>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -60,18 +62,95 @@ TEST(CommandOrder, ConfigureAgainOutsideAFaultChangesNothing) {
   EXPECT_EQ(at(outputs, 1003, kActive), at(original, 1002, kActive));
 }
 
-// Setting the regions up again clears their detection, which detects the
-// fault anew with the fault currents of the step before as pre-fault values.
-TEST(CommandOrder, ConfigureAgainDuringAFaultDetectsItAnew) {
+// A configure inserted during one of the example's dips. A region that holds
+// a fault keeps it with the pre-fault values recorded when it began (the
+// voltage average of then, the currents of the step before the dip); the
+// configure's new settings apply from the next run step.
+struct ConfigureDuringAFaultCase {
+  const char* name;
+  double frtCalculationMode;  // of every step
+  std::size_t after;          // the configure comes right after this step
+  void (*change)(kp::StepInputs&);
+  std::size_t dipEnd;  // the dip's last step, one later than without the configure
+  // Outputs from the step after the configure to the dip's end; NaN: as in
+  // a run with the configure's settings from the start, one step later.
+  double active;
+  double reactive;
+  double frtActive;
+  bool restAsWithout;  // after the dip too, every output as without the configure
+};
+
+void PrintTo(const ConfigureDuringAFaultCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+constexpr double kAsFromTheStart = std::numeric_limits<double>::quiet_NaN();
+
+class ConfigureDuringAFault : public ::testing::TestWithParam<ConfigureDuringAFaultCase> {};
+
+TEST_P(ConfigureDuringAFault, KeepsTheFaultsPreFaultValues) {
+  const ConfigureDuringAFaultCase& c = GetParam();
   Steps steps = example();
-  insertAfter(steps, 1552, kConfigure);  // the rest of the first dip on steps 1554-1653
+  for (kp::StepInputs& in : steps) {
+    in.settings[settings_index::kFrtCalculationMode] = c.frtCalculationMode;
+  }
+  const Outputs original = loadedRun(steps);
+  Steps changedThroughout = steps;
+  for (kp::StepInputs& in : changedThroughout) c.change(in);
+  const Outputs changed = loadedRun(changedThroughout);
+  insertAfter(steps, c.after, kConfigure);
+  c.change(steps[c.after]);
   const Outputs outputs = loadedRun(steps);
-  EXPECT_EQ(at(outputs, 1552, kReactive), 13428);
-  for (std::size_t s = 1554; s <= 1653; ++s) {
-    ASSERT_EQ(at(outputs, s, kReactive), 26856) << "step " << s;
-    ASSERT_EQ(at(outputs, s, kFrtActive), 1) << "step " << s;
+  ASSERT_EQ(outputs.size(), original.size() + 1);
+  for (std::size_t s = 1; s <= c.after; ++s) {
+    ASSERT_EQ(at(outputs, s, kReactive), at(original, s, kReactive)) << "step " << s;
+  }
+  const double expected[] = {c.active, c.reactive, kAsFromTheStart, kAsFromTheStart, c.frtActive};
+  for (std::size_t s = c.after + 2; s <= outputs.size(); ++s) {
+    const bool inDip = s <= c.dipEnd;
+    if (!inDip && !c.restAsWithout) break;
+    for (int p = kActive; p <= kFrtActive; ++p) {
+      double want = at(original, s - 1, p);
+      if (inDip) want = std::isnan(expected[p]) ? at(changed, s - 1, p) : expected[p];
+      ASSERT_EQ(at(outputs, s, p), want) << "step " << s << " output " << p;
+    }
   }
 }
+
+void sameSettings(kp::StepInputs&) {}
+void kFactorOne(kp::StepInputs& in) {
+  in.settings[settings_index::kFrtGain] = 1000;
+}
+void halfPower(kp::StepInputs& in) {
+  in.powerSetpoint[0] = 50000;
+}
+void noCalculation(kp::StepInputs& in) {
+  in.settings[settings_index::kFrtCalculationMode] = 0;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandOrder, ConfigureDuringAFault,
+    ::testing::Values(
+        // The first dip (80 %, region 2 under the preset): 2.0 x the 20 % drop of
+        // the rated peak current 33570 is 13428, and 4915 x 95 / 80 is 5836.
+        ConfigureDuringAFaultCase{"SameSettings", 10, 1552, sameSettings, 1653, kAsFromTheStart,
+                                  kAsFromTheStart, kAsFromTheStart, true},
+        // The new k-factor applies to the running fault: 1.0 x 20 % x 33570.
+        ConfigureDuringAFaultCase{"KFactorOne", 10, 1552, kFactorOne, 1653, 5836, 6714, 1, true},
+        // A new set-point restarts the set-point ramp, but the fault keeps the
+        // active current of before the dip.
+        ConfigureDuringAFaultCase{"NewSetpoint", 10, 1552, halfPower, 1653, 5836, 13428, 1, false},
+        // No calculation: the region still detects, but nothing makes fault
+        // ride-through active; normal operation from the next run step.
+        ConfigureDuringAFaultCase{"CalculationOff", 10, 1552, noCalculation, 1653, kAsFromTheStart,
+                                  0, 0, false},
+        // Calculation 5 in every region, the second dip (50 %): the injection
+        // scaled to the rated peak current, with the pre-fault active current.
+        ConfigureDuringAFaultCase{"UnbalancedInjectionSecondDip", 5, 2100, sameSettings, 2153, 2135,
+                                  33502, 1, true}),
+    [](const ::testing::TestParamInfo<ConfigureDuringAFaultCase>& info) {
+      return std::string(info.param.name);
+    });
 
 // A step that is no run (no command, NaN, a configure with the settings
 // unchanged) after each of the first 500 run steps: the run steps give the
