@@ -242,6 +242,36 @@ TEST(SettlingLength, OutOfQOfUAtItsLimitAboutAMinute) {
   EXPECT_EQ(newMode - 20003, 56631u);
 }
 
+// The same change on the reactive characteristics' scenario as it stands:
+// mode 6 from step 2, the positive sequence at 244.0 V from step 1103, mode 5
+// from step 1403; its steps up to 2703 (the last at 244.0 V), that step held.
+TEST(SettlingLength, OnTheScenarioAsItStands) {
+  using namespace settings_index;
+  Steps steps = bundled("reactive_q_characteristics.csv");
+  steps.resize(2703);
+  holdLastUntil(steps, 20002);
+  kp::StepInputs change = steps.back();
+  change.settings[kCommand] = kConfigure;
+  change.settings[kReactivePowerMode] = 2;
+  change.settings[kFixedReactivePowerRel] = 20000;
+  change.settings[kReactiveTimeConstant] = 50;
+  steps.push_back(change);  // step 20003
+  kp::StepInputs run = change;
+  run.settings[kCommand] = kRun;
+  steps.resize(80000, run);
+  const Outputs outputs = loadedRun(steps);
+  std::size_t zero = 0;
+  std::size_t newMode = 0;
+  for (std::size_t s = 20004; s <= outputs.size() && newMode == 0; ++s) {
+    const double q = at(outputs, s, kReactive);
+    if (zero == 0 && q == 0) zero = s;
+    if (zero != 0 && q > 0) newMode = s;
+  }
+  EXPECT_EQ(at(outputs, 20002, kReactive), -13332);
+  EXPECT_EQ(zero, 51857u);
+  EXPECT_EQ(newMode, 76605u);
+}
+
 // The example with its frequency cells (both mHz) set; the last step held.
 Outputs exampleAtFrequency(double grid, double nominal, std::size_t stepCount) {
   Steps steps = example();
