@@ -17,6 +17,18 @@ using qor::frt::detection::Static;
 
 constexpr int32_t kNominal = 2300;  // 0.1 V
 
+// Whether the detection's record holds these pre-fault values.
+::testing::AssertionResult records(const DetectionMode& detection, int32_t voltageReference,
+                                   int32_t activeBefore, int32_t reactiveBefore) {
+  const FaultCapture& c = detection.capture;
+  if (c.voltageReference == voltageReference && c.activeBefore == activeBefore &&
+      c.reactiveBefore == reactiveBefore) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure() << "the record holds " << c.voltageReference << ", "
+                                       << c.activeBefore << ", " << c.reactiveBefore;
+}
+
 // A detection of region 2 (no threshold fallback) with the given threshold.
 class StaticDetection : public ::testing::Test {
  protected:
@@ -111,16 +123,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, StaticExtremes,
 TEST_F(StaticDetection, EnteringRecordsPositiveSequenceAndPreviousSetpoints) {
   configure(90000);
   EXPECT_TRUE(detection.detect(1000, 2300, 1150, 7, -321, 654));
-  EXPECT_EQ(detection.capture.voltageReference, 1150);
-  EXPECT_EQ(detection.capture.activeBefore, -321);
-  EXPECT_EQ(detection.capture.reactiveBefore, 654);
+  EXPECT_TRUE(records(detection, 1150, -321, 654));
   EXPECT_EQ(detection.minActive, 49);
 
   // While the fault is held the record stays that of the entering call.
   EXPECT_TRUE(detection.detect(900, 2300, 1000, 7, 1, 2));
-  EXPECT_EQ(detection.capture.voltageReference, 1150);
-  EXPECT_EQ(detection.capture.activeBefore, -321);
-  EXPECT_EQ(detection.capture.reactiveBefore, 654);
+  EXPECT_TRUE(records(detection, 1150, -321, 654));
 }
 
 // A dip beyond for one call: entered on call 1, held through call 50 (the
@@ -171,9 +179,7 @@ TEST_F(StaticDetection, UpdateDuringAFaultClearsDetectionButKeepsCounters) {
   detection.threshold.value = 80000;
   detection.update();
   EXPECT_FALSE(detection.detected);
-  EXPECT_EQ(detection.capture.voltageReference, 0);
-  EXPECT_EQ(detection.capture.activeBefore, 0);
-  EXPECT_EQ(detection.capture.reactiveBefore, 0);
+  EXPECT_TRUE(records(detection, 0, 0, 0));
   EXPECT_EQ(detection.minActive, 48);
   // 1839 x 100000 / 2300 = 79956 < 80000, enters at once.
   EXPECT_TRUE(step(1839));
@@ -189,9 +195,7 @@ TEST_F(StaticDetection, UpdateKeepingFaultKeepsAFaultInProgress) {
   detection.threshold.value = 40000;
   detection.updateKeepingFault();
   EXPECT_TRUE(detection.detected);
-  EXPECT_EQ(detection.capture.voltageReference, 1000);
-  EXPECT_EQ(detection.capture.activeBefore, 111);
-  EXPECT_EQ(detection.capture.reactiveBefore, 222);
+  EXPECT_TRUE(records(detection, 1000, 111, 222));
   EXPECT_EQ(detection.minActive, 48);
   EXPECT_EQ(detection.releaseBlock, 0);
   // 1000 x 100000 / 2300 = 43478 is no longer below 40000: the fault is held
@@ -213,9 +217,7 @@ TEST_F(StaticDetection, UpdateKeepingFaultOutsideAFaultIsUpdate) {
   detection.threshold.value = 110000;
   detection.updateKeepingFault();
   EXPECT_FALSE(detection.detected);
-  EXPECT_EQ(detection.capture.voltageReference, 0);
-  EXPECT_EQ(detection.capture.activeBefore, 0);
-  EXPECT_EQ(detection.capture.reactiveBefore, 0);
+  EXPECT_TRUE(records(detection, 0, 0, 0));
   EXPECT_EQ(detection.releaseBlock, 219);
   EXPECT_EQ(detection.direction, 1);
 }
@@ -335,13 +337,9 @@ TEST(DynamicDetection, RecordsEveryCallAndNeverDetects) {
   detection.detected = true;
   EXPECT_FALSE(detection.detect(0, 9999, 1234, 55, -10, 20));
   EXPECT_FALSE(detection.detected);
-  EXPECT_EQ(detection.capture.voltageReference, 1234);
-  EXPECT_EQ(detection.capture.activeBefore, -10);
-  EXPECT_EQ(detection.capture.reactiveBefore, 20);
+  EXPECT_TRUE(records(detection, 1234, -10, 20));
   EXPECT_FALSE(detection.detect(0, 0, 2300, 0, 3, 4));
-  EXPECT_EQ(detection.capture.voltageReference, 2300);
-  EXPECT_EQ(detection.capture.activeBefore, 3);
-  EXPECT_EQ(detection.capture.reactiveBefore, 4);
+  EXPECT_TRUE(records(detection, 2300, 3, 4));
   EXPECT_EQ(detection.minActive, 5);
   EXPECT_EQ(detection.releaseBlock, 7);
 
