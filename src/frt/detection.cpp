@@ -27,16 +27,6 @@ bool DetectionMode::fallbackApplies() const {
 int DetectionMode::update() {
   detected = false;
   capture = FaultCapture{};
-  return deriveSettings();
-}
-
-int DetectionMode::updateKeepingFault() {
-  if (!detected) return update();
-  // The fault goes on: its record and both counters stay.
-  return deriveSettings();
-}
-
-int DetectionMode::deriveSettings() {
   if (fallbackApplies()) {
     threshold = thresholdFallback;  // whole value: id, exponent, mode and loaded flag too
   }
@@ -47,6 +37,18 @@ int DetectionMode::deriveSettings() {
     effectiveNominal = wrappingMul32(nominalVoltage.value, 443) >> 8;
   }
   return static_cast<int>(UpdateStatus::Ok);
+}
+
+int DetectionMode::updateKeepingFault() {
+  const bool holding = detected;
+  const FaultCapture held = capture;
+  const int status = update();
+  if (holding) {
+    // The fault goes on with its record; update() leaves both counters.
+    detected = true;
+    capture = held;
+  }
+  return status;
 }
 
 void DetectionMode::reset() {

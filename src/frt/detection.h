@@ -88,9 +88,6 @@ class DetectionMode : public ObjectConfigurable {
  private:
   // Region 1's threshold was never loaded and still carries a parameter id.
   bool fallbackApplies() const;
-
-  // The threshold fallback, direction and effectiveNominal from the settings.
-  int deriveSettings();
 };
 
 // Detection on the phase extremes: the largest phase voltage against an
