@@ -71,6 +71,15 @@ inline void holdLastUntil(Steps& steps, std::size_t count) {
   steps.resize(count, steps.back());
 }
 
+// The first step from `from` on (counted from 1) whose output meets `test`; 0 if none.
+template <typename Test>
+std::size_t firstFrom(const Outputs& outputs, std::size_t from, int output, Test test) {
+  for (std::size_t s = from; s <= outputs.size(); ++s) {
+    if (test(at(outputs, s, output))) return s;
+  }
+  return 0;
+}
+
 // The reset row of the reactive characteristics' scenario: the reference
 // inverter (9000 W, current range 50000, current limit 30000, cos phi min
 // 0.800, 230.0 V, 50 Hz), no fault ride-through, set-point 10 %, 4500 W.
@@ -96,13 +105,9 @@ struct Driven {
       outputs.push_back(signals);
     }
   }
-  // The first step from `from` on (counted from 1) whose output meets `test`; 0 if none.
   template <typename Test>
   std::size_t firstFrom(std::size_t from, int output, Test test) const {
-    for (std::size_t s = from; s <= outputs.size(); ++s) {
-      if (test(at(outputs, s, output))) return s;
-    }
-    return 0;
+    return block_use::firstFrom(outputs, from, output, test);
   }
 };
 

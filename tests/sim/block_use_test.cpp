@@ -260,13 +260,8 @@ TEST(SettlingLength, OnTheScenarioAsItStands) {
   run.settings[kCommand] = kRun;
   steps.resize(80000, run);
   const Outputs outputs = loadedRun(steps);
-  std::size_t zero = 0;
-  std::size_t newMode = 0;
-  for (std::size_t s = 20004; s <= outputs.size() && newMode == 0; ++s) {
-    const double q = at(outputs, s, kReactive);
-    if (zero == 0 && q == 0) zero = s;
-    if (zero != 0 && q > 0) newMode = s;
-  }
+  const std::size_t zero = firstFrom(outputs, 20004, kReactive, [](double q) { return q == 0; });
+  const std::size_t newMode = firstFrom(outputs, zero, kReactive, [](double q) { return q > 0; });
   EXPECT_EQ(at(outputs, 20002, kReactive), -13332);
   EXPECT_EQ(zero, 51857u);
   EXPECT_EQ(newMode, 76605u);

@@ -38,14 +38,6 @@ void expectHeld(const Outputs& outputs, const std::vector<Held>& checks) {
   }
 }
 
-// The first step from `from` on whose active current is not `active`; 0 if none.
-std::size_t firstOtherThan(const Outputs& outputs, std::size_t from, double active) {
-  for (std::size_t s = from; s <= outputs.size(); ++s) {
-    if (at(outputs, s, kActive) != active) return s;
-  }
-  return 0;
-}
-
 // The example held to `count` steps, with the grid frequency at `frequency`
 // on steps `from` to `to`, the measured power at `power` on every run step
 // (0: the example's own) and the power set-point of the configure at
@@ -115,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
 // 285,600 steps of 0.16 % per 1000 after the sample has left the average.
 TEST(GuideMeasurements, OneSampleAtOneHundredHertzEndsAfterAboutTwoHundredEightyThousandSteps) {
   const Outputs outputs = loadedRun(exampleWith(300000, 100000, 1003, 1003));
-  const std::size_t end = firstOtherThan(outputs, 2153, -101);
+  const std::size_t end = firstFrom(outputs, 2153, kActive, [](double a) { return a != -101; });
   ASSERT_EQ(end, 286841u);
   EXPECT_EQ(at(outputs, end, kActive), -98);
 }
